@@ -1,0 +1,97 @@
+// Cost of the work the GUI thread does per input event and per hide.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "fakes/FakePlatform.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace drovaly {
+namespace {
+
+using fakes::FormOnFakes;
+
+// Feeds one prepared record to the hook again and again.
+void RunDetector(benchmark::State& state, RawInputEvent event, std::uint32_t mouseMask) {
+    FormOnFakes f;
+    f.desktop.AddWindow({});
+    f.form.FormCreate();
+    f.form.MouseButtonMask = mouseMask;
+    f.form.ComboKeys = {17, 16, 0};
+    Msg msg{f.form.Handle(), kWmInput, 0, f.input.Queue(event)};
+    bool handled = false;
+    long long before = g_allocations.load();
+    for (auto _ : state) {
+        f.form.ApplicationEvents1Message(msg, handled);
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs_per_event"] = benchmark::Counter(
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+}
+
+void BM_MouseMoveMatchingNothing(benchmark::State& state) {
+    RawInputEvent move;
+    move.type = kRimTypeMouse;
+    move.buttons = 0;
+    RunDetector(state, move, kRiMouseLeftButtonDown);
+}
+BENCHMARK(BM_MouseMoveMatchingNothing);
+
+void BM_NonTriggerKey(benchmark::State& state) {
+    RawInputEvent key;
+    key.type = kRimTypeKeyboard;
+    key.vkey = 65;
+    key.message = kWmKeyDown;
+    RunDetector(state, key, 0);
+}
+BENCHMARK(BM_NonTriggerKey);
+
+void BM_OtherMessage(benchmark::State& state) {
+    FormOnFakes f;
+    f.form.FormCreate();
+    Msg msg{f.form.Handle(), 0x0200 /* WM_MOUSEMOVE */, 0, 0};
+    bool handled = false;
+    for (auto _ : state) {
+        f.form.ApplicationEvents1Message(msg, handled);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_OtherMessage);
+
+// One hide and its restore over a desktop of 1,000 windows that act on their
+// requests at once; the follow-up pass's sleep is simulated time.
+void BM_HideAndRestore1000Windows(benchmark::State& state) {
+    FormOnFakes f;
+    for (int i = 0; i < 1000; ++i) f.desktop.AddWindow({});
+    f.form.FormCreate();
+    if (state.range(0) != 0) {
+        f.desktop.AddProcess(1, "C:\\Program Files\\Some Vendor\\program.exe");
+        for (int i = 0; i < 20; ++i) {
+            f.form.ExcludedPaths.push_back("C:\\Program Files\\Other\\tool" + std::to_string(i) + ".exe");
+        }
+    }
+    for (auto _ : state) {
+        f.form.HideWindows();
+        f.form.RestoreWindows();
+    }
+    state.counters["windows"] = 1000;
+}
+BENCHMARK(BM_HideAndRestore1000Windows)->Arg(0)->Arg(1)->ArgName("excludedList");
+
+}  // namespace
+}  // namespace drovaly
+
+BENCHMARK_MAIN();

@@ -1,0 +1,102 @@
+// Hide and restore of the other programs' windows.
+#include <array>
+
+#include "app/Texts.h"
+#include "app/Unit1.h"
+#include "hiding/WindowSelection.h"
+
+namespace drovaly {
+namespace {
+
+constexpr int kFollowUpPasses = 11;
+constexpr std::uint32_t kFollowUpInterval = 100;
+
+}  // namespace
+
+void TForm1::ToggleWindows() {
+    // The hide's one dispatch step can deliver another trigger. A second hide
+    // would rebuild HiddenWindows over handles that are already hidden, and a
+    // restore would come before the hide has listed everything: drop it.
+    if (HideRunning) return;
+    if (WindowsHidden != 0) {
+        RestoreWindows();
+    } else {
+        HideWindows();
+    }
+}
+
+void TForm1::HideWindows() {
+    HideRunning = true;
+    IDesktop& desktop = platform_.desktop;
+
+    HiddenCount = CollectTopLevelWindows(desktop, HiddenWindows.data(), kHiddenWindowsCapacity);
+    if (HiddenCount == 0) {
+        HideRunning = false;
+        return;
+    }
+    for (int i = 0; i < HiddenCount; ++i) {
+        if (!IsExcludedWindow(HiddenWindows[i])) desktop.ShowWindowAsync(HiddenWindows[i], kSwHide);
+    }
+
+    platform_.application.ProcessMessages();
+
+    // Windows that appear just after the trigger, or have not yet acted on
+    // their hide, are caught by the follow-up passes.
+    std::array<Hwnd32, kPassListCapacity> pass;
+    for (int round = 0; round < kFollowUpPasses; ++round) {
+        platform_.application.Sleep(kFollowUpInterval);
+        int hidden = 0;
+        int found = CollectTopLevelWindows(desktop, pass.data(), kPassListCapacity);
+        for (int i = 0; i < found; ++i) {
+            Hwnd32 window = pass[i];
+            if (IsExcludedWindow(window)) continue;
+            if (!ContainsHandle(HiddenWindows.data(), window, HiddenCount)) {
+                // A window that cannot be listed is left visible: hidden but
+                // unlisted, no restore could ever show it again.
+                if (HiddenCount >= kHiddenWindowsCapacity) continue;
+                HiddenWindows[HiddenCount++] = window;
+            }
+            desktop.ShowWindowAsync(window, kSwHide);
+            ++hidden;
+        }
+        if (hidden == 0) break;
+    }
+
+    // The listed handles are recorded in the journal at this point.
+
+    WindowsHidden = 1;
+    HideRunning = false;
+}
+
+void TForm1::RestoreWindows() {
+    if (HiddenCount == 0) return;
+    if (PasswordDlg != nullptr && PasswordDlg->IsShowing()) return;
+    if (PasswordRequired == 1) {
+        // Without the dialog there is no way to confirm the password, so the
+        // windows stay hidden.
+        if (PasswordDlg == nullptr) return;
+        if (PasswordDlg->ShowModal() != kModalResultOk) return;
+        if (PasswordDlg->Password() != Edit2.Text()) {
+            ShowMessageBox(platform_.messageBoxes, texts::kPasswordMismatch, texts::kErrorCaption, 0);
+            return;
+        }
+    }
+    for (int i = 0; i < HiddenCount; ++i) {
+        if (!IsExcludedWindow(HiddenWindows[i])) {
+            platform_.desktop.ShowWindowAsync(HiddenWindows[i], kSwShowNormal);
+        }
+    }
+    WindowsHidden = 0;
+    HiddenCount = 0;
+}
+
+bool TForm1::IsExcludedWindow(Hwnd32 window) {
+    // With nothing on the list no process needs to be asked.
+    if (ExcludedPaths.empty()) return false;
+    std::uint32_t processId = platform_.desktop.GetWindowProcessId(window);
+    char path[260];
+    if (!platform_.desktop.GetProcessImagePath(processId, path, sizeof path)) return false;
+    return PathMatchesAny(path, ExcludedPaths);
+}
+
+}  // namespace drovaly

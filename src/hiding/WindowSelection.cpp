@@ -1,0 +1,89 @@
+#include "hiding/WindowSelection.h"
+
+#include <cstring>
+
+#include "app/Texts.h"
+
+namespace drovaly {
+namespace {
+
+constexpr std::uint32_t kWsCaption = 0x00C00000;  // WS_BORDER | WS_DLGFRAME
+constexpr int kTitleBufferSize = 256;
+constexpr int kPathBufferSize = 260;
+
+struct Collection {
+    IDesktop* desktop;
+    Hwnd32* list;
+    int capacity;
+    int count;
+};
+
+bool Qualifies(IDesktop& desktop, Hwnd32 window) {
+    if (!desktop.IsWindow(window) || !desktop.IsWindowVisible(window)) return false;
+    if ((desktop.GetWindowStyle(window) & kWsCaption) == kWsCaption) return true;
+    char title[kTitleBufferSize];
+    int length = desktop.GetWindowTitle(window, title, kTitleBufferSize - 1);
+    if (length <= 0) return false;
+    return std::strcmp(title, texts::kStartTitle) != 0 &&
+           std::strcmp(title, texts::kProgramManagerTitle) != 0;
+}
+
+bool Visit(void* context, Hwnd32 window) {
+    auto& c = *static_cast<Collection*>(context);
+    if (Qualifies(*c.desktop, window)) {
+        c.list[c.count++] = window;
+        if (c.count >= c.capacity) return false;
+    }
+    return true;
+}
+
+bool IsLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+}  // namespace
+
+int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity) {
+    Collection c{&desktop, list, capacity, 0};
+    if (capacity <= 0) return 0;
+    desktop.EnumTopLevelWindows(&Visit, &c);
+    return c.count;
+}
+
+bool ContainsHandle(const Hwnd32* list, Hwnd32 handle, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (list[i] == handle) return true;
+    }
+    return false;
+}
+
+void LowerSingleByteLetters(char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (IsLeadByte(byte)) {
+            ++i;  // the trail byte belongs to the character, whatever its value
+        } else if (byte >= 'A' && byte <= 'Z') {
+            text[i] = static_cast<char>(byte + 0x20);
+        }
+    }
+}
+
+bool PathMatchesAny(const char* path, const std::vector<std::string>& entries) {
+    char lowered[kPathBufferSize];
+    std::size_t length = std::strlen(path);
+    if (length >= sizeof lowered) return false;
+    std::memcpy(lowered, path, length + 1);
+    LowerSingleByteLetters(lowered, length);
+
+    char entry[kPathBufferSize];
+    for (const std::string& candidate : entries) {
+        // An entry longer than any module path can never be equal to it.
+        if (candidate.size() != length) continue;
+        std::memcpy(entry, candidate.data(), length);
+        LowerSingleByteLetters(entry, length);
+        if (std::memcmp(entry, lowered, length) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace drovaly

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Desktop.h"
+
+namespace drovaly {
+
+// Fills list with the visible top-level windows that have a full caption, or a
+// title other than the taskbar's and the desktop's; topmost first. Returns how
+// many it wrote, at most capacity.
+int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity);
+
+// True when handle equals one of the first n entries of list.
+bool ContainsHandle(const Hwnd32* list, Hwnd32 handle, int n);
+
+// Lowers the letters A to Z of a code page 932 text in place, leaving both
+// bytes of every double-byte character as they are.
+void LowerSingleByteLetters(char* text, std::size_t length);
+
+// Whether the executable path equals one of the entries, ignoring the case of
+// single-byte letters.
+bool PathMatchesAny(const char* path, const std::vector<std::string>& entries);
+
+}  // namespace drovaly

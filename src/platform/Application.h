@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace drovaly {
+
+// The application object's services that the logic uses.
+class IApplication {
+public:
+    virtual ~IApplication() = default;
+    // Dispatches every pending message of the GUI thread, each through the
+    // application-wide hooks first, and returns when none is left.
+    virtual void ProcessMessages() = 0;
+    // Blocks the GUI thread.
+    virtual void Sleep(std::uint32_t milliseconds) = 0;
+    // Asks the message loop to end as soon as it runs.
+    virtual void Terminate() = 0;
+};
+
+// Modal message boxes, owned by the window active in the calling thread.
+// Texts are code page 932.
+class IMessageBoxes {
+public:
+    virtual ~IMessageBoxes() = default;
+    virtual void Show(const std::string& text, const std::string& caption, unsigned type) = 0;
+};
+
+}  // namespace drovaly

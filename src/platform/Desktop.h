@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/Types.h"
+
+namespace drovaly {
+
+// The window-manager and process queries used on other programs' windows.
+// Text comes back as code page 932 bytes.
+class IDesktop {
+public:
+    virtual ~IDesktop() = default;
+
+    // Visits the desktop's top-level windows from the top of the Z-order down,
+    // over a snapshot taken when the call starts, so that the walk ends whatever
+    // other programs do meanwhile. Stops early when visit returns false.
+    using VisitFn = bool (*)(void* context, Hwnd32 window);
+    virtual void EnumTopLevelWindows(VisitFn visit, void* context) = 0;
+
+    virtual bool IsWindow(Hwnd32 window) = 0;
+    virtual bool IsWindowVisible(Hwnd32 window) = 0;
+    virtual std::uint32_t GetWindowStyle(Hwnd32 window) = 0;
+
+    // Copies at most capacity - 1 bytes of the title and a terminating zero into
+    // buffer; returns the number of bytes of title copied, 0 when there is none.
+    virtual int GetWindowTitle(Hwnd32 window, char* buffer, int capacity) = 0;
+
+    // The id of the process that owns the window; 0 when the window is gone.
+    virtual std::uint32_t GetWindowProcessId(Hwnd32 window) = 0;
+
+    // Full path of the executable of the process, zero-terminated in buffer.
+    // False when the process cannot be opened, its executable cannot be
+    // determined, or the path does not fit (code page 932 included).
+    virtual bool GetProcessImagePath(std::uint32_t processId, char* buffer, int capacity) = 0;
+
+    // Posts a show request to the window's own thread and returns at once.
+    virtual void ShowWindowAsync(Hwnd32 window, int command) = 0;
+};
+
+}  // namespace drovaly

@@ -1,0 +1,137 @@
+#include "fakes/FakeDesktop.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace drovaly::fakes {
+
+Hwnd32 FakeDesktop::AddWindow(const Window& window) {
+    Hwnd32 handle = nextHandle_;
+    nextHandle_ += 4;
+    windows_[handle] = window;
+    zOrder_.push_back(handle);
+    return handle;
+}
+
+Hwnd32 FakeDesktop::AddWindowOnTop(const Window& window) {
+    Hwnd32 handle = AddWindow(window);
+    zOrder_.pop_back();
+    zOrder_.insert(zOrder_.begin(), handle);
+    return handle;
+}
+
+void FakeDesktop::AddProcess(std::uint32_t processId, std::string path, Access access) {
+    processes_[processId] = Process{std::move(path), access};
+}
+
+void FakeDesktop::DestroyWindow(Hwnd32 window) {
+    windows_.erase(window);
+    zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), window), zOrder_.end());
+}
+
+void FakeDesktop::SetVisible(Hwnd32 window, bool visible) {
+    if (Window* w = Find(window)) w->visible = visible;
+}
+
+bool FakeDesktop::Visible(Hwnd32 window) const {
+    auto it = windows_.find(window);
+    return it != windows_.end() && it->second.visible;
+}
+
+bool FakeDesktop::Exists(Hwnd32 window) const { return windows_.count(window) != 0; }
+
+void FakeDesktop::At(std::uint32_t time, std::function<void()> action) {
+    scheduled_.push_back(Scheduled{time, std::move(action)});
+}
+
+void FakeDesktop::Advance(std::uint32_t milliseconds) {
+    now_ += milliseconds;
+    ApplyDue();
+}
+
+int FakeDesktop::CountRequests(int command) const {
+    return static_cast<int>(std::count_if(requests_.begin(), requests_.end(),
+                                          [&](const ShowRequest& r) { return r.command == command; }));
+}
+
+void FakeDesktop::ApplyDue() {
+    // Scheduled actions may schedule further ones; take the due ones out first.
+    std::vector<Scheduled> due;
+    for (auto it = scheduled_.begin(); it != scheduled_.end();) {
+        if (it->time <= now_) {
+            due.push_back(std::move(*it));
+            it = scheduled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& s : due) s.action();
+
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->due <= now_) {
+            if (Window* w = Find(it->window)) w->visible = it->command != 0;
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+FakeDesktop::Window* FakeDesktop::Find(Hwnd32 window) {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+void FakeDesktop::EnumTopLevelWindows(VisitFn visit, void* context) {
+    ++enumerations_;
+    const std::vector<Hwnd32> snapshot = zOrder_;
+    for (Hwnd32 window : snapshot) {
+        if (!visit(context, window)) return;
+    }
+}
+
+bool FakeDesktop::IsWindow(Hwnd32 window) { return Find(window) != nullptr; }
+
+bool FakeDesktop::IsWindowVisible(Hwnd32 window) {
+    Window* w = Find(window);
+    return w != nullptr && w->visible;
+}
+
+std::uint32_t FakeDesktop::GetWindowStyle(Hwnd32 window) {
+    Window* w = Find(window);
+    return w == nullptr ? 0 : w->style;
+}
+
+int FakeDesktop::GetWindowTitle(Hwnd32 window, char* buffer, int capacity) {
+    if (capacity <= 0) return 0;
+    Window* w = Find(window);
+    std::size_t length = w == nullptr ? 0 : std::min<std::size_t>(w->title.size(), capacity - 1);
+    if (length > 0) std::memcpy(buffer, w->title.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
+}
+
+std::uint32_t FakeDesktop::GetWindowProcessId(Hwnd32 window) {
+    Window* w = Find(window);
+    return w == nullptr ? 0 : w->processId;
+}
+
+bool FakeDesktop::GetProcessImagePath(std::uint32_t processId, char* buffer, int capacity) {
+    ++processQueries_;
+    auto it = processes_.find(processId);
+    if (it == processes_.end() || it->second.access != Access::Full) return false;
+    const std::string& path = it->second.path;
+    if (static_cast<int>(path.size()) >= capacity) return false;
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return true;
+}
+
+void FakeDesktop::ShowWindowAsync(Hwnd32 window, int command) {
+    requests_.push_back(ShowRequest{window, command, now_});
+    Window* w = Find(window);
+    if (w == nullptr || w->responseDelay == kNever) return;
+    pending_.push_back(Pending{window, command, now_ + static_cast<std::uint32_t>(w->responseDelay)});
+    if (w->responseDelay == 0) ApplyDue();
+}
+
+}  // namespace drovaly::fakes

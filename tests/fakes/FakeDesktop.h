@@ -1,0 +1,95 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Desktop.h"
+
+namespace drovaly::fakes {
+
+constexpr std::uint32_t kWsCaption = 0x00C00000;
+constexpr std::uint32_t kWsPopup = 0x80000000;
+constexpr int kNever = -1;
+
+// A simulated desktop: processes, top-level windows in Z-order, and show
+// requests that take effect when the window's own thread gets to them: after
+// the window's response delay of simulated time, or never.
+class FakeDesktop : public IDesktop {
+public:
+    struct Window {
+        std::uint32_t processId = 1;
+        std::uint32_t style = kWsCaption;
+        std::string title = "window";
+        bool visible = true;
+        int responseDelay = 0;  // ms until a show request takes effect; kNever
+    };
+    enum class Access { Full, CannotOpen, NoPath };
+    struct ShowRequest {
+        Hwnd32 window;
+        int command;
+        std::uint32_t at;
+    };
+
+    // Adds a window at the bottom of the Z-order; returns its handle.
+    Hwnd32 AddWindow(const Window& window);
+    // Adds a window at the top of the Z-order.
+    Hwnd32 AddWindowOnTop(const Window& window);
+    void AddProcess(std::uint32_t processId, std::string path, Access access = Access::Full);
+    void DestroyWindow(Hwnd32 window);
+    void SetVisible(Hwnd32 window, bool visible);
+    bool Visible(Hwnd32 window) const;
+    bool Exists(Hwnd32 window) const;
+
+    // Runs action when the simulated clock reaches time.
+    void At(std::uint32_t time, std::function<void()> action);
+    // Lets simulated time pass: due show requests and scheduled actions happen.
+    void Advance(std::uint32_t milliseconds);
+    std::uint32_t Now() const { return now_; }
+
+    const std::vector<ShowRequest>& Requests() const { return requests_; }
+    int CountRequests(int command) const;
+    int ProcessQueries() const { return processQueries_; }
+    int Enumerations() const { return enumerations_; }
+
+    // IDesktop
+    void EnumTopLevelWindows(VisitFn visit, void* context) override;
+    bool IsWindow(Hwnd32 window) override;
+    bool IsWindowVisible(Hwnd32 window) override;
+    std::uint32_t GetWindowStyle(Hwnd32 window) override;
+    int GetWindowTitle(Hwnd32 window, char* buffer, int capacity) override;
+    std::uint32_t GetWindowProcessId(Hwnd32 window) override;
+    bool GetProcessImagePath(std::uint32_t processId, char* buffer, int capacity) override;
+    void ShowWindowAsync(Hwnd32 window, int command) override;
+
+private:
+    struct Pending {
+        Hwnd32 window;
+        int command;
+        std::uint32_t due;
+    };
+    struct Process {
+        std::string path;
+        Access access;
+    };
+    struct Scheduled {
+        std::uint32_t time;
+        std::function<void()> action;
+    };
+    void ApplyDue();
+    Window* Find(Hwnd32 window);
+
+    std::map<Hwnd32, Window> windows_;
+    std::vector<Hwnd32> zOrder_;  // topmost first
+    std::map<std::uint32_t, Process> processes_;
+    std::vector<Pending> pending_;
+    std::vector<ShowRequest> requests_;
+    std::vector<Scheduled> scheduled_;
+    std::uint32_t now_ = 0;
+    Hwnd32 nextHandle_ = 0x10010;
+    int processQueries_ = 0;
+    int enumerations_ = 0;
+};
+
+}  // namespace drovaly::fakes

@@ -1,0 +1,334 @@
+// Hiding the other programs' windows and showing them again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Texts.h"
+#include "fakes/FakePlatform.h"
+
+namespace drovaly {
+namespace {
+
+using fakes::FakeDesktop;
+using fakes::FakePasswordPrompt;
+using fakes::kNever;
+
+struct Hiding : fakes::FormOnFakes {
+    FakePasswordPrompt dialog;
+    Hiding() {
+        EXPECT_TRUE(form.FormCreate());
+        form.PasswordDlg = &dialog;
+    }
+    std::vector<Hwnd32> Listed() const {
+        return std::vector<Hwnd32>(form.HiddenWindows.begin(),
+                                   form.HiddenWindows.begin() + form.HiddenCount);
+    }
+    std::vector<Hwnd32> Requested(int command) const {
+        std::vector<Hwnd32> out;
+        for (const auto& r : desktop.Requests()) {
+            if (r.command == command) out.push_back(r.window);
+        }
+        return out;
+    }
+};
+
+TEST(HideRestore, NoQualifyingWindowChangesNothing) {
+    Hiding h;
+    h.desktop.AddWindow({1, fakes::kWsPopup, "", true});
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.form.WindowsHidden, 0);
+    EXPECT_EQ(h.form.HiddenCount, 0);
+    EXPECT_EQ(h.application.processMessagesCalls, 0);
+    EXPECT_TRUE(h.application.sleeps.empty());
+    EXPECT_TRUE(h.desktop.Requests().empty());
+    h.form.ToggleWindows();  // the next trigger tries to hide again
+    EXPECT_EQ(h.desktop.Enumerations(), 2);
+}
+
+TEST(HideRestore, HidesEveryQualifyingWindowAndShowsThemAgainInListOrder) {
+    Hiding h;
+    std::vector<Hwnd32> windows;
+    for (int i = 0; i < 4; ++i) windows.push_back(h.desktop.AddWindow({}));
+    Hwnd32 hidden = h.desktop.AddWindow({1, fakes::kWsCaption, "x", false});
+
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.form.WindowsHidden, 1);
+    EXPECT_EQ(h.Listed(), windows);
+    EXPECT_EQ(h.Requested(kSwHide), windows);
+    for (Hwnd32 w : windows) EXPECT_FALSE(h.desktop.Visible(w));
+    EXPECT_EQ(h.application.processMessagesCalls, 1);
+    // Everything acted on its hide before the first follow-up pass: one pass.
+    EXPECT_EQ(h.application.sleeps, std::vector<std::uint32_t>{100});
+
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.form.WindowsHidden, 0);
+    EXPECT_EQ(h.form.HiddenCount, 0);
+    EXPECT_EQ(h.Requested(kSwShowNormal), windows);
+    for (Hwnd32 w : windows) EXPECT_TRUE(h.desktop.Visible(w));
+    EXPECT_FALSE(h.desktop.Visible(hidden));
+}
+
+TEST(HideRestore, FollowUpPasses) {
+    struct Row {
+        const char* name;
+        int slowDelay;                // response delay of the second window
+        int expectedPasses;
+        int expectedHidesOfSlowWindow;
+    } rows[] = {
+        {"all act at once", 0, 1, 1},
+        {"acts before the first follow-up pass", 50, 1, 1},
+        {"acts between the first and the second pass", 150, 2, 2},
+        {"acts after the fifth pass", 550, 6, 6},
+        {"never acts: the passes go on to the eleventh", kNever, 11, 12},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Hiding h;
+        h.desktop.AddWindow({});
+        Hwnd32 slow = h.desktop.AddWindow({1, fakes::kWsCaption, "slow", true, row.slowDelay});
+        h.form.ToggleWindows();
+        EXPECT_EQ(static_cast<int>(h.application.sleeps.size()), row.expectedPasses);
+        int hidesOfSlow = 0;
+        for (Hwnd32 w : h.Requested(kSwHide)) hidesOfSlow += w == slow;
+        EXPECT_EQ(hidesOfSlow, row.expectedHidesOfSlowWindow);
+        EXPECT_EQ(h.form.HiddenCount, 2) << "a window hidden again must not be listed twice";
+        EXPECT_EQ(h.form.WindowsHidden, 1);
+    }
+}
+
+TEST(HideRestore, WindowsAppearingDuringTheHideAreListedAfterTheFirstCollection) {
+    Hiding h;
+    Hwnd32 a = h.desktop.AddWindow({});
+    Hwnd32 b = h.desktop.AddWindow({});
+    Hwnd32 late = 0, later = 0;
+    // One appears on top while the dispatch step runs, one just before the
+    // second pass; a third only after the passes have ended.
+    h.application.onProcessMessages = [&] { late = h.desktop.AddWindowOnTop({}); };
+    h.desktop.At(150, [&] { later = h.desktop.AddWindowOnTop({}); });
+    Hwnd32 afterwards = 0;
+    h.desktop.At(1000, [&] { afterwards = h.desktop.AddWindowOnTop({}); });
+
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{a, b, late, later}));
+    EXPECT_FALSE(h.desktop.Visible(late));
+    EXPECT_FALSE(h.desktop.Visible(later));
+    EXPECT_EQ(h.application.sleeps.size(), 3u);  // pass 1 and 2 hid something, pass 3 nothing
+    h.desktop.Advance(1000);
+    EXPECT_TRUE(h.desktop.Visible(afterwards));
+
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.Requested(kSwShowNormal), (std::vector<Hwnd32>{a, b, late, later}));
+}
+
+TEST(HideRestore, ExcludedProgramsAreListedButNeverHidden) {
+    Hiding h;
+    h.desktop.AddProcess(1, "C:\\apps\\editor.exe");
+    h.desktop.AddProcess(2, "C:\\apps\\viewer.exe");
+    Hwnd32 editor = h.desktop.AddWindow({1});
+    Hwnd32 viewer = h.desktop.AddWindow({2});
+    h.form.ExcludedPaths = {"C:\\APPS\\VIEWER.EXE"};
+
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{editor, viewer}));
+    EXPECT_EQ(h.Requested(kSwHide), std::vector<Hwnd32>{editor});
+    EXPECT_TRUE(h.desktop.Visible(viewer));
+
+    // Taken off the list while hidden: the restore shows it as well.
+    h.form.ExcludedPaths.clear();
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.Requested(kSwShowNormal), (std::vector<Hwnd32>{editor, viewer}));
+}
+
+TEST(HideRestore, ProgramPutOnTheListWhileHiddenIsNotShownAndIsDropped) {
+    Hiding h;
+    h.desktop.AddProcess(1, "C:\\apps\\editor.exe");
+    Hwnd32 editor = h.desktop.AddWindow({1});
+    h.form.ToggleWindows();
+    h.form.ExcludedPaths = {"c:\\apps\\editor.exe"};
+    h.form.ToggleWindows();
+    EXPECT_TRUE(h.Requested(kSwShowNormal).empty());
+    EXPECT_FALSE(h.desktop.Visible(editor));
+    EXPECT_EQ(h.form.WindowsHidden, 0);
+    EXPECT_EQ(h.form.HiddenCount, 0);
+}
+
+TEST(HideRestore, EveryWindowExcludedStillCountsAsAHide) {
+    Hiding h;
+    h.desktop.AddProcess(1, "C:\\apps\\viewer.exe");
+    h.desktop.AddWindow({1});
+    h.form.ExcludedPaths = {"C:\\apps\\viewer.exe"};
+    h.form.PasswordRequired = 1;
+    h.dialog.answers = {{kModalResultOk, ""}};
+
+    h.form.ToggleWindows();
+    EXPECT_TRUE(h.desktop.Requests().empty());
+    EXPECT_EQ(h.form.WindowsHidden, 1);
+    EXPECT_EQ(h.form.HiddenCount, 1);
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.dialog.shows, 1);
+    EXPECT_TRUE(h.desktop.Requests().empty());
+    EXPECT_EQ(h.form.WindowsHidden, 0);
+}
+
+TEST(HideRestore, ATriggerDuringTheDispatchStepIsDropped) {
+    Hiding h;
+    Hwnd32 a = h.desktop.AddWindow({});
+    Hwnd32 b = h.desktop.AddWindow({1, fakes::kWsCaption, "slow", true, 250});
+    int nested = 0;
+    h.application.onProcessMessages = [&] {
+        ++nested;
+        h.input.keysDown.insert(27);
+        h.form.TriggerKeyArmed = 1;  // as if Esc had been released and pressed again
+        h.Deliver({kRimTypeKeyboard, 27, kWmKeyDown, 0});
+    };
+    h.form.ToggleWindows();
+    EXPECT_EQ(nested, 1) << "the trigger started a second hide";
+    EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{a, b}));
+    EXPECT_TRUE(h.Requested(kSwShowNormal).empty()) << "the trigger restored during the hide";
+    EXPECT_EQ(h.form.WindowsHidden, 1);
+    EXPECT_EQ(h.desktop.Enumerations(), 1 + static_cast<int>(h.application.sleeps.size()));
+
+    h.application.onProcessMessages = nullptr;
+    h.form.ToggleWindows();  // the next trigger after the hide restores
+    EXPECT_EQ(h.Requested(kSwShowNormal), (std::vector<Hwnd32>{a, b}));
+}
+
+TEST(HideRestore, ListHoldsAtMost1024AndNeverHidesAWindowItCannotList) {
+    Hiding h;
+    std::vector<Hwnd32> windows;
+    for (int i = 0; i < 1030; ++i) windows.push_back(h.desktop.AddWindow({}));
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.form.HiddenCount, 1024);
+    EXPECT_EQ(h.Listed(), std::vector<Hwnd32>(windows.begin(), windows.begin() + 1024));
+    for (int i = 1024; i < 1030; ++i) EXPECT_TRUE(h.desktop.Visible(windows[i]));
+    EXPECT_EQ(h.desktop.CountRequests(kSwHide), 1024);
+
+    h.form.ToggleWindows();
+    for (Hwnd32 w : windows) EXPECT_TRUE(h.desktop.Visible(w));
+}
+
+TEST(HideRestore, PassListSeesAtMost256Windows) {
+    Hiding h;
+    // 300 windows that never act: every pass re-hides the first 256 it sees.
+    for (int i = 0; i < 300; ++i) h.desktop.AddWindow({1, fakes::kWsCaption, "w", true, kNever});
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.application.sleeps.size(), 11u);
+    EXPECT_EQ(h.desktop.CountRequests(kSwHide), 300 + 11 * 256);
+    EXPECT_EQ(h.form.HiddenCount, 300);
+}
+
+struct GateRow {
+    const char* name;
+    std::uint8_t passwordRequired;
+    std::string configured;
+    std::vector<FakePasswordPrompt::Answer> answers;
+    int expectedDialogs;
+    bool expectedShown;
+    int expectedMismatchBoxes;
+};
+
+TEST(HideRestore, RestoreGates) {
+    const std::vector<GateRow> rows = {
+        {"no password asked", 0, "secret", {}, 0, true, 0},
+        {"right password", 1, "secret", {{kModalResultOk, "secret"}}, 1, true, 0},
+        {"wrong password", 1, "secret", {{kModalResultOk, "guess"}}, 1, false, 1},
+        {"letter case counts", 1, "secret", {{kModalResultOk, "Secret"}}, 1, false, 1},
+        {"a prefix is wrong", 1, "secret", {{kModalResultOk, "secre"}}, 1, false, 1},
+        {"cancelled", 1, "secret", {{2, "secret"}}, 1, false, 0},
+        {"closed by its close box", 1, "secret", {{0, "secret"}}, 1, false, 0},
+        {"empty password matched by an empty field", 1, "", {{kModalResultOk, ""}}, 1, true, 0},
+        {"empty password, something typed", 1, "", {{kModalResultOk, "x"}}, 1, false, 1},
+        {"double-byte password", 1, "\x83\x70\x83\x58", {{kModalResultOk, "\x83\x70\x83\x58"}}, 1,
+         true, 0},
+    };
+    for (const GateRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Hiding h;
+        Hwnd32 w = h.desktop.AddWindow({});
+        h.form.Edit2.SetText(row.configured);
+        h.form.ToggleWindows();
+        h.form.PasswordRequired = row.passwordRequired;
+        h.dialog.answers.assign(row.answers.begin(), row.answers.end());
+
+        h.form.ToggleWindows();
+        EXPECT_EQ(h.dialog.shows, row.expectedDialogs);
+        EXPECT_EQ(h.desktop.Visible(w), row.expectedShown);
+        EXPECT_EQ(h.form.WindowsHidden, row.expectedShown ? 0 : 1);
+        EXPECT_EQ(h.form.HiddenCount, row.expectedShown ? 0 : 1);
+        ASSERT_EQ(static_cast<int>(h.boxes.shown.size()), row.expectedMismatchBoxes);
+        if (row.expectedMismatchBoxes > 0) {
+            EXPECT_EQ(h.boxes.shown[0].text, texts::kPasswordMismatch);
+            EXPECT_EQ(h.boxes.shown[0].caption, texts::kErrorCaption);
+            EXPECT_EQ(h.boxes.shown[0].type, 0u);
+        }
+    }
+}
+
+TEST(HideRestore, AfterAWrongPasswordTheNextTriggerAsksAgainWithAnEmptyField) {
+    Hiding h;
+    Hwnd32 w = h.desktop.AddWindow({});
+    h.form.Edit2.SetText("pw");
+    h.form.PasswordRequired = 1;
+    h.form.ToggleWindows();
+    h.dialog.answers = {{kModalResultOk, "nope"}, {kModalResultOk, "pw"}};
+    h.form.ToggleWindows();
+    EXPECT_FALSE(h.desktop.Visible(w));
+    EXPECT_TRUE(h.dialog.Password() == "nope");
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.dialog.shows, 2);
+    EXPECT_TRUE(h.desktop.Visible(w));
+}
+
+TEST(HideRestore, RestoreWithNothingListedShowsNoDialog) {
+    Hiding h;
+    h.form.PasswordRequired = 1;
+    h.form.WindowsHidden = 0;
+    h.form.RestoreWindows();
+    EXPECT_EQ(h.dialog.shows, 0);
+}
+
+TEST(HideRestore, ATriggerWhileTheDialogIsOpenEndsAtItsGate) {
+    Hiding h;
+    Hwnd32 w = h.desktop.AddWindow({});
+    h.form.PasswordRequired = 1;
+    h.form.Edit2.SetText("pw");
+    h.form.ToggleWindows();
+    h.dialog.answers = {{kModalResultOk, "pw"}};
+    h.dialog.whileShowing = [&] {
+        h.input.keysDown.insert(27);
+        h.form.TriggerKeyArmed = 1;
+        h.Deliver({kRimTypeKeyboard, 27, kWmKeyDown, 0});
+    };
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.dialog.shows, 1);
+    EXPECT_EQ(h.desktop.CountRequests(kSwShowNormal), 1);
+    EXPECT_TRUE(h.desktop.Visible(w));
+}
+
+TEST(HideRestore, PasswordIsComparedWithThePasswordSetAtTheTimeOfTheRestore) {
+    Hiding h;
+    Hwnd32 w = h.desktop.AddWindow({});
+    h.form.Edit2.SetText("old");
+    h.form.ToggleWindows();
+    h.form.Edit2.SetText("new");
+    h.form.PasswordRequired = 1;
+    h.dialog.answers = {{kModalResultOk, "new"}};
+    h.form.ToggleWindows();
+    EXPECT_TRUE(h.desktop.Visible(w));
+}
+
+TEST(HideRestore, WindowsClosedWhileHiddenAreDroppedWithTheOthers) {
+    Hiding h;
+    Hwnd32 a = h.desktop.AddWindow({});
+    Hwnd32 b = h.desktop.AddWindow({});
+    h.form.ToggleWindows();
+    h.desktop.DestroyWindow(a);
+    h.form.ToggleWindows();
+    EXPECT_TRUE(h.desktop.Visible(b));
+    EXPECT_EQ(h.form.HiddenCount, 0);
+    EXPECT_EQ(h.form.WindowsHidden, 0);
+}
+
+}  // namespace
+}  // namespace drovaly

@@ -1,0 +1,303 @@
+// Raw keyboard and mouse records against the trigger settings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Texts.h"
+#include "fakes/FakePlatform.h"
+
+namespace drovaly {
+namespace {
+
+using fakes::FormOnFakes;
+
+// One qualifying window whose hides and shows act at once, so that every
+// toggle is seen: a hide runs one dispatch step, a restore one show request.
+struct Detector : FormOnFakes {
+    Hwnd32 window;
+    Detector() {
+        window = desktop.AddWindow({});
+        EXPECT_TRUE(form.FormCreate());
+    }
+    int Toggles() const {
+        return application.processMessagesCalls + desktop.CountRequests(kSwShowNormal);
+    }
+    void Key(std::uint32_t message, VirtualKey key) {
+        RawInputEvent e;
+        e.type = kRimTypeKeyboard;
+        e.vkey = static_cast<std::uint16_t>(key);
+        e.message = message;
+        Deliver(e);
+    }
+    void Mouse(std::uint32_t buttons, std::uint32_t tick) {
+        input.tick = tick;
+        RawInputEvent e;
+        e.type = kRimTypeMouse;
+        e.buttons = buttons;
+        Deliver(e);
+    }
+};
+
+// A keyboard step: the key's state changes as a keyboard would report it,
+// then its record arrives.
+enum class K { Down, Up, SysDown, SysUp, Hold, Release };
+struct KeyStep {
+    K op;
+    VirtualKey key;
+    int togglesAfter;
+};
+struct KeyCase {
+    const char* name;
+    VirtualKey trigger;
+    std::array<VirtualKey, 3> combo;
+    std::vector<KeyStep> steps;
+};
+
+constexpr VirtualKey kEsc = 27, kShift = 16, kCtrl = 17, kAlt = 18, kA = 65, kB = 66;
+
+TEST(TriggerDetection, KeyboardTable) {
+    const std::vector<KeyCase> cases = {
+        {"Esc toggles once per press however long it is held",
+         kEsc, {0, 0, 0},
+         {{K::Down, kEsc, 1}, {K::Down, kEsc, 1}, {K::Down, kEsc, 1}, {K::Up, kEsc, 1},
+          {K::Down, kEsc, 2}, {K::Up, kEsc, 2}}},
+        {"a release seen as WM_SYSKEYUP leaves the latch clear until a real release",
+         kEsc, {0, 0, 0},
+         {{K::Down, kEsc, 1}, {K::SysUp, kEsc, 1}, {K::Down, kEsc, 1}, {K::Up, kEsc, 1},
+          {K::Down, kEsc, 2}}},
+        {"a press with Alt held arrives as WM_SYSKEYDOWN and does nothing",
+         kEsc, {0, 0, 0},
+         {{K::SysDown, kEsc, 0}, {K::SysUp, kEsc, 0}, {K::Down, kEsc, 1}}},
+        {"other keys do nothing", kEsc, {0, 0, 0}, {{K::Down, kA, 0}, {K::Up, kA, 0}}},
+        {"three keys fire on the last one pressed; held, they fire once",
+         kEsc, {kCtrl, kShift, kA},
+         {{K::Down, kCtrl, 0}, {K::Down, kShift, 0}, {K::Down, kA, 1}, {K::Down, kA, 1},
+          {K::Down, kCtrl, 1}}},
+        {"three keys in another order", kEsc, {kCtrl, kShift, kA},
+         {{K::Down, kA, 0}, {K::Down, kCtrl, 0}, {K::Down, kShift, 1}}},
+        {"releasing one key of the combination and pressing it again fires again",
+         kEsc, {kCtrl, kShift, kA},
+         {{K::Down, kCtrl, 0}, {K::Down, kShift, 0}, {K::Down, kA, 1}, {K::Up, kShift, 1},
+          {K::Down, kShift, 2}}},
+        {"a combination with a key missing does not fire", kEsc, {kCtrl, kShift, kA},
+         {{K::Down, kCtrl, 0}, {K::Down, kA, 0}, {K::Up, kA, 0}}},
+        {"one filled slot acts as a second single key with its own latch",
+         kEsc, {0, kB, 0},
+         {{K::Down, kB, 1}, {K::Down, kB, 1}, {K::Up, kB, 1}, {K::Down, kB, 2},
+          {K::Down, kEsc, 3}}},
+        {"all slots empty: the combination never fires, not even for a record without a key",
+         kEsc, {0, 0, 0},
+         {{K::Down, kA, 0}, {K::Down, 0, 0}, {K::Up, 0, 0}, {K::Down, 0, 0}}},
+        {"a cleared single key is not matched by a record without a key",
+         0, {0, 0, 0}, {{K::Down, 0, 0}, {K::Up, 0, 0}, {K::Down, 0, 0}}},
+        {"a key in both triggers: single first, its repeat fires the combination",
+         kCtrl, {kCtrl, kShift, 0},
+         {{K::Hold, kShift, 0}, {K::Down, kCtrl, 1}, {K::Down, kCtrl, 2}, {K::Down, kCtrl, 2},
+          {K::Up, kCtrl, 2}, {K::Down, kCtrl, 3}, {K::Down, kCtrl, 3}}},
+        {"a combination that needs Alt never fires", kEsc, {kAlt, kA, 0},
+         {{K::SysDown, kAlt, 0}, {K::SysDown, kA, 0}, {K::SysUp, kA, 0}}},
+        {"the held test asks the keys' state at handling time", kEsc, {kCtrl, kA, 0},
+         {{K::Hold, kCtrl, 0}, {K::Release, kCtrl, 0}, {K::Down, kA, 0}, {K::Down, kCtrl, 1}}},
+    };
+
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Detector d;
+        d.form.TriggerKey = c.trigger;
+        d.form.ComboKeys = c.combo;
+        int index = 0;
+        for (const KeyStep& s : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(index++));
+            switch (s.op) {
+                case K::Down:
+                    d.input.keysDown.insert(s.key);
+                    d.Key(kWmKeyDown, s.key);
+                    break;
+                case K::Up:
+                    d.input.keysDown.erase(s.key);
+                    d.Key(kWmKeyUp, s.key);
+                    break;
+                case K::SysDown:
+                    d.input.keysDown.insert(s.key);
+                    d.Key(kWmSysKeyDown, s.key);
+                    break;
+                case K::SysUp:
+                    d.input.keysDown.erase(s.key);
+                    d.Key(kWmSysKeyUp, s.key);
+                    break;
+                case K::Hold:
+                    d.input.keysDown.insert(s.key);
+                    break;
+                case K::Release:
+                    d.input.keysDown.erase(s.key);
+                    break;
+            }
+            EXPECT_EQ(d.Toggles(), s.togglesAfter);
+        }
+    }
+}
+
+TEST(TriggerDetection, NothingFiresBeforeTheLatchesAreArmed) {
+    FormOnFakes f;
+    f.desktop.AddWindow({});
+    f.form.HiddenWindows.assign(kHiddenWindowsCapacity, 0);
+    f.form.TriggerKey = kEsc;
+    f.form.ComboKeys = {kA, 0, 0};
+    f.input.keysDown = {kEsc, kA};
+    f.Deliver({kRimTypeKeyboard, kEsc, kWmKeyDown, 0});
+    f.Deliver({kRimTypeKeyboard, kA, kWmKeyDown, 0});
+    EXPECT_EQ(f.application.processMessagesCalls, 0);
+    EXPECT_EQ(f.form.WindowsHidden, 0);
+}
+
+TEST(TriggerDetection, IgnoresOtherMessagesRecordTypesAndUnreadableRecords) {
+    Detector d;
+    bool handled = false;
+    Msg keyDown{d.form.Handle(), kWmKeyDown, kEsc, 0};
+    d.form.ApplicationEvents1Message(keyDown, handled);
+    d.Deliver({2 /* HID */, kEsc, kWmKeyDown, 0});
+    Msg unreadable{d.form.Handle(), kWmInput, 0, 999};
+    d.form.ApplicationEvents1Message(unreadable, handled);
+    EXPECT_EQ(d.Toggles(), 0);
+    EXPECT_FALSE(handled);
+    d.Key(kWmKeyDown, kEsc);
+    EXPECT_EQ(d.Toggles(), 1);
+    EXPECT_FALSE(handled);
+}
+
+struct MouseStep {
+    std::uint32_t buttons;
+    std::uint32_t tick;
+    int togglesAfter;
+    std::int32_t countAfter;
+};
+struct MouseCase {
+    const char* name;
+    std::uint32_t mask;
+    std::uint8_t doubleOrDown;
+    std::uint32_t lastTick;
+    std::vector<MouseStep> steps;
+};
+
+constexpr std::uint32_t L = kRiMouseLeftButtonDown, LUp = 0x0002, R = kRiMouseRightButtonDown,
+                        M = kRiMouseMiddleButtonDown;
+constexpr std::uint32_t WheelUp = 0x00780400, WheelDown = 0xFF880400, WheelZero = 0x00000400;
+
+TEST(TriggerDetection, MouseTable) {
+    const std::vector<MouseCase> cases = {
+        {"single left click toggles on every button-down, never on the release",
+         L, 0, 0,
+         {{L, 1000, 1, 1}, {LUp, 1050, 1, 1}, {L, 5000, 2, 1}, {L, 5001, 3, 2}}},
+        {"a left click setting ignores the other buttons and movement",
+         L, 0, 0, {{R, 1000, 0, 0}, {M, 1010, 0, 0}, {0, 1020, 0, 0}}},
+        {"right and middle clicks", R, 0, 0, {{L, 1000, 0, 0}, {R, 1100, 1, 1}}},
+        {"middle click", M, 0, 0, {{M, 1000, 1, 1}}},
+        {"double-click fires on the second quick press; a third does not, a fourth does",
+         L, 1, 0,
+         {{L, 1000, 0, 1}, {L, 1399, 1, 0}, {L, 1500, 1, 1}, {L, 1600, 2, 0}}},
+        {"a gap of exactly 400 ms neither resets nor fires, until a gap above 400",
+         L, 1, 0,
+         {{L, 1000, 0, 1}, {L, 1400, 0, 2}, {L, 1500, 0, 3}, {L, 1600, 0, 4},
+          {L, 2001, 0, 1}, {L, 2100, 1, 0}}},
+        {"other buttons and releases between two left presses change nothing",
+         L, 1, 0, {{L, 1000, 0, 1}, {LUp, 1050, 0, 1}, {R, 1100, 0, 1}, {L, 1200, 1, 0}}},
+        {"slow presses never make a double-click", R, 1, 0,
+         {{R, 1000, 0, 1}, {R, 1401, 0, 1}, {R, 1802, 0, 1}}},
+        {"double-click across the wrap of the tick", L, 1, 0xFFFFFF00u,
+         {{L, 0xFFFFFF80u, 0, 1}, {L, 0x00000050u, 1, 0}}},
+        {"wheel up toggles on every upward or zero turn, never a downward one",
+         kRiMouseWheel, 0, 0,
+         {{WheelUp, 1000, 1, 1}, {WheelUp, 1001, 2, 2}, {WheelUp, 1002, 3, 3},
+          {WheelDown, 1003, 3, 4}, {WheelZero, 1004, 4, 5}, {L, 1005, 4, 5}}},
+        {"wheel down toggles on downward turns only", kRiMouseWheel, 1, 0,
+         {{WheelUp, 1000, 0, 1}, {WheelDown, 1100, 1, 2}, {WheelDown, 2000, 2, 1}}},
+        {"no mouse action: nothing passes", 0, 0, 0,
+         {{L, 1000, 0, 0}, {WheelUp, 1001, 0, 0}, {0xFFFFFFFFu, 1002, 0, 0}}},
+    };
+
+    for (const MouseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Detector d;
+        d.form.MouseButtonMask = c.mask;
+        d.form.MouseDoubleOrDown = c.doubleOrDown;
+        d.form.LastMouseTick = c.lastTick;
+        int index = 0;
+        for (const MouseStep& s : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(index++));
+            const std::uint32_t before = d.form.LastMouseTick;
+            const int readsBefore = d.input.tickReads;
+            d.Mouse(s.buttons, s.tick);
+            EXPECT_EQ(d.Toggles(), s.togglesAfter);
+            EXPECT_EQ(d.form.MouseClickCount, s.countAfter);
+            if ((s.buttons & c.mask) == 0) {
+                EXPECT_EQ(d.form.LastMouseTick, before) << "a non-matching event moved the clock";
+                EXPECT_EQ(d.input.tickReads, readsBefore) << "a non-matching event read the clock";
+            } else {
+                EXPECT_EQ(d.form.LastMouseTick, s.tick);
+            }
+        }
+    }
+}
+
+TEST(TriggerDetection, LastMouseTickIsReadAfterTheToggleHasReturned) {
+    Detector d;
+    d.form.MouseButtonMask = L;
+    d.input.tickStepPerRead = 7;  // every reading of the clock is later than the one before
+    d.Mouse(L, 1000);
+    EXPECT_EQ(d.Toggles(), 1);
+    EXPECT_EQ(d.form.LastMouseTick, 1007u);
+}
+
+TEST(TriggerDetection, RegistersKeyboardAndMouseAsInputSinksOfTheMainWindow) {
+    FormOnFakes f;
+    ASSERT_TRUE(f.form.FormCreate());
+    ASSERT_EQ(f.input.registered.size(), 2u);
+    const RawInputDevice& keyboard = f.input.registered[0];
+    const RawInputDevice& mouse = f.input.registered[1];
+    EXPECT_EQ(keyboard.usagePage, 1);
+    EXPECT_EQ(keyboard.usage, 6);
+    EXPECT_EQ(keyboard.flags, 0x100u);
+    EXPECT_EQ(keyboard.target, f.form.Handle());
+    EXPECT_EQ(mouse.usagePage, 1);
+    EXPECT_EQ(mouse.usage, 2);
+    EXPECT_EQ(mouse.flags, 0x100u);
+    EXPECT_EQ(mouse.target, f.form.Handle());
+    EXPECT_EQ(f.form.TriggerKey, 27);
+    EXPECT_EQ(f.form.TriggerKeyArmed, 1);
+    EXPECT_EQ(f.form.ComboArmed, 1);
+    EXPECT_EQ(f.form.Quitting, 0);
+    EXPECT_FALSE(f.application.terminated);
+    EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+TEST(TriggerDetection, RefusedRegistrationReportsTheCodeAndEndsTheProgram) {
+    for (std::uint32_t code : {5u, 87u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(code);
+        FormOnFakes f;
+        f.input.registrationSucceeds = false;
+        f.input.registrationError = code;
+        EXPECT_FALSE(f.form.FormCreate());
+
+        ASSERT_EQ(f.boxes.shown.size(), 1u);
+        const std::string expected = std::string(texts::kRawInputFailed) + "\r\n" +
+                                     texts::kErrorCodeLabel +
+                                     std::to_string(static_cast<std::int32_t>(code));
+        EXPECT_EQ(f.boxes.shown[0].text, expected);
+        EXPECT_EQ(f.boxes.shown[0].caption, texts::kErrorCaption);
+        EXPECT_EQ(f.boxes.shown[0].type, 0u);
+        EXPECT_EQ(f.form.Quitting, 1);
+        EXPECT_TRUE(f.application.terminated);
+        EXPECT_EQ(f.form.TriggerKeyArmed, 0);
+        EXPECT_EQ(f.form.ComboArmed, 0);
+
+        // The latches stay clear: Esc does nothing while the program ends.
+        f.desktop.AddWindow({});
+        f.input.keysDown.insert(kEsc);
+        f.Deliver({kRimTypeKeyboard, kEsc, kWmKeyDown, 0});
+        EXPECT_EQ(f.form.WindowsHidden, 0);
+    }
+}
+
+}  // namespace
+}  // namespace drovaly

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds both architectures and runs every test: the host tests, then the
+# Windows tests under Wine on a private Xvfb display, in a Wine prefix of the
+# project's own under build/ (never the user's).
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$ROOT/scripts/build.sh"
+
+# shellcheck source=scripts/deps.sh
+source "$ROOT/scripts/deps.sh"
+# shellcheck source=scripts/wine-env.sh
+source "$ROOT/scripts/wine-env.sh"
+wine_packages
+
+echo "== host tests"
+ctest --test-dir "$ROOT/build/host" --output-on-failure
+
+echo "== Windows tests (x86_64, under Wine)"
+prepare_prefix "$ROOT/build/wineprefix"
+start_xvfb
+trap stop_xvfb EXIT
+ctest --test-dir "$ROOT/build/x64" --output-on-failure

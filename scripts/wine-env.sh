@@ -1,0 +1,50 @@
+# Sourced by the scripts that run Windows programs: a Wine prefix of the
+# project's own inside build/, prepared for unattended tests.
+# shellcheck shell=bash
+ROOT="${ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+
+wine_packages() {
+  ensure_packages wine wine64 xvfb xauth fonts-noto-cjk x11-utils
+}
+
+# prepare_prefix DIR: creates the prefix once; no window manager runs, so
+# windows must not be managed, or every hide of a captioned one waits ~2 s.
+prepare_prefix() {
+  export WINEPREFIX="$1"
+  export WINEDEBUG="${WINEDEBUG:--all}"
+  export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+  if [[ ! -f "$WINEPREFIX/.drovaly-ready" ]]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot --init >/dev/null 2>&1 || true
+    wineserver -w
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.drovaly-ready"
+  fi
+}
+
+# start_xvfb: starts a private X display and exports DISPLAY.
+start_xvfb() {
+  local n
+  for n in $(seq 90 120); do
+    if [[ ! -e "/tmp/.X11-unix/X$n" && ! -e "/tmp/.X$n-lock" ]]; then
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      XVFB_PID=$!
+      export DISPLAY=":$n"
+      local i
+      for i in $(seq 1 50); do
+        if xdpyinfo >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+      done
+      echo "Xvfb did not start on :$n" >&2
+      return 1
+    fi
+  done
+  return 1
+}
+
+stop_xvfb() {
+  if [[ -n "${WINEPREFIX:-}" ]]; then wineserver -k >/dev/null 2>&1 || true; fi
+  if [[ -n "${XVFB_PID:-}" ]]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+}

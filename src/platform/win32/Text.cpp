@@ -1,0 +1,33 @@
+#include "platform/win32/Text.h"
+
+#include <windows.h>
+
+namespace drovaly::win32 {
+
+namespace {
+constexpr UINT kCodePage932 = 932;
+}
+
+std::wstring Cp932ToWide(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int size = static_cast<int>(text.size());
+    int length = MultiByteToWideChar(kCodePage932, 0, text.data(), size, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(kCodePage932, 0, text.data(), size, out.data(), length);
+    return out;
+}
+
+bool WideToCp932(const wchar_t* text, int length, std::string& out) {
+    out.clear();
+    if (length <= 0) return true;
+    BOOL usedDefault = FALSE;
+    int size = WideCharToMultiByte(kCodePage932, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0,
+                                   nullptr, &usedDefault);
+    if (size <= 0 || usedDefault) return false;
+    out.resize(static_cast<std::size_t>(size));
+    WideCharToMultiByte(kCodePage932, WC_NO_BEST_FIT_CHARS, text, length, out.data(), size,
+                        nullptr, &usedDefault);
+    return !usedDefault;
+}
+
+}  // namespace drovaly::win32

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+namespace drovaly::win32 {
+
+// The core keeps text as code page 932 bytes; Win32 is called with UTF-16.
+std::wstring Cp932ToWide(const std::string& text);
+
+// Converts to code page 932; false when a character has no code page 932 form,
+// so that no text is silently altered.
+bool WideToCp932(const wchar_t* text, int length, std::string& out);
+
+}  // namespace drovaly::win32

@@ -1,0 +1,116 @@
+#include "platform/win32/Win32Desktop.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/win32/Handles.h"
+#include "platform/win32/Text.h"
+
+namespace drovaly::win32 {
+namespace {
+
+struct Walk {
+    IDesktop::VisitFn visit;
+    void* context;
+};
+
+BOOL CALLBACK VisitTopLevel(HWND window, LPARAM parameter) {
+    auto* walk = reinterpret_cast<Walk*>(parameter);
+    return walk->visit(walk->context, ToHwnd32(window)) ? TRUE : FALSE;
+}
+
+bool CopyOut(const std::string& text, char* buffer, int capacity) {
+    if (static_cast<int>(text.size()) >= capacity) return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
+}
+
+// The first module of the process is its executable. The kernel32 exports are
+// used so that no DLL is loaded by name from the executable's folder.
+DWORD ModulePath(DWORD processId, wchar_t* path, DWORD capacity) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (process == nullptr) return 0;
+    DWORD length = 0;
+    HMODULE module = nullptr;
+    DWORD needed = 0;
+    if (K32EnumProcessModules(process, &module, sizeof module, &needed)) {
+        length = K32GetModuleFileNameExW(process, module, path, capacity);
+    }
+    CloseHandle(process);
+    return length;
+}
+
+// A 32-bit process cannot list the modules of a 64-bit one, and some processes
+// refuse the rights above; the image name needs only limited rights.
+DWORD ImagePath(DWORD processId, wchar_t* path, DWORD capacity) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) return 0;
+    DWORD length = capacity;
+    if (!QueryFullProcessImageNameW(process, 0, path, &length)) length = 0;
+    CloseHandle(process);
+    return length;
+}
+
+}  // namespace
+
+void Win32Desktop::EnumTopLevelWindows(VisitFn visit, void* context) {
+    // EnumWindows walks a list of the top-level windows taken when it starts,
+    // in Z-order, so windows that move or close meanwhile cannot make it loop.
+    Walk walk{visit, context};
+    EnumWindows(&VisitTopLevel, reinterpret_cast<LPARAM>(&walk));
+}
+
+bool Win32Desktop::IsWindow(Hwnd32 window) { return ::IsWindow(ToHwnd(window)) != FALSE; }
+
+bool Win32Desktop::IsWindowVisible(Hwnd32 window) {
+    return ::IsWindowVisible(ToHwnd(window)) != FALSE;
+}
+
+std::uint32_t Win32Desktop::GetWindowStyle(Hwnd32 window) {
+    return static_cast<std::uint32_t>(GetWindowLongW(ToHwnd(window), GWL_STYLE));
+}
+
+int Win32Desktop::GetWindowTitle(Hwnd32 window, char* buffer, int capacity) {
+    if (capacity <= 0) return 0;
+    buffer[0] = '\0';
+    wchar_t title[256];
+    int length = GetWindowTextW(ToHwnd(window), title, 256);
+    if (length <= 0) return 0;
+    std::string text;
+    if (!WideToCp932(title, length, text)) {
+        // Characters without a code page 932 form: still a title, and one that
+        // can equal neither of the names the selection compares with.
+        text.assign(static_cast<std::size_t>(length), '?');
+    }
+    std::size_t copied = std::min<std::size_t>(text.size(), static_cast<std::size_t>(capacity - 1));
+    std::memcpy(buffer, text.data(), copied);
+    buffer[copied] = '\0';
+    return static_cast<int>(copied);
+}
+
+std::uint32_t Win32Desktop::GetWindowProcessId(Hwnd32 window) {
+    DWORD processId = 0;
+    if (GetWindowThreadProcessId(ToHwnd(window), &processId) == 0) return 0;
+    return processId;
+}
+
+bool Win32Desktop::GetProcessImagePath(std::uint32_t processId, char* buffer, int capacity) {
+    if (processId == 0) return false;
+    wchar_t path[MAX_PATH];
+    DWORD length = ModulePath(processId, path, MAX_PATH);
+    if (length == 0) length = ImagePath(processId, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    std::string text;
+    // A path that code page 932 cannot hold matches no entry of the list.
+    if (!WideToCp932(path, static_cast<int>(length), text)) return false;
+    return CopyOut(text, buffer, capacity);
+}
+
+void Win32Desktop::ShowWindowAsync(Hwnd32 window, int command) {
+    ::ShowWindowAsync(ToHwnd(window), command);
+}
+
+}  // namespace drovaly::win32

@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/Desktop.h"
+
+namespace drovaly::win32 {
+
+class Win32Desktop : public IDesktop {
+public:
+    void EnumTopLevelWindows(VisitFn visit, void* context) override;
+    bool IsWindow(Hwnd32 window) override;
+    bool IsWindowVisible(Hwnd32 window) override;
+    std::uint32_t GetWindowStyle(Hwnd32 window) override;
+    int GetWindowTitle(Hwnd32 window, char* buffer, int capacity) override;
+    std::uint32_t GetWindowProcessId(Hwnd32 window) override;
+    bool GetProcessImagePath(std::uint32_t processId, char* buffer, int capacity) override;
+    void ShowWindowAsync(Hwnd32 window, int command) override;
+};
+
+}  // namespace drovaly::win32

@@ -1,0 +1,135 @@
+// Drovaly.exe driven as a user drives it: started from its own folder, keys
+// pressed on the keyboard, other programs' windows watched.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "WinTestSupport.h"
+
+namespace drovaly::wintest {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A hide blocks Drovaly for at least one follow-up pass (100 ms) after the
+// windows are gone; a key pressed meanwhile waits in its queue and is handled
+// when the hide ends, except in the hide's one dispatch step, where it is
+// dropped. Leaving this much time after a hide keeps the next key clear of it.
+constexpr milliseconds kHideSettles{600};
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::wstring exe = folder_.Path() + L"Drovaly.exe";
+        ASSERT_TRUE(CopyFileW((OwnFolder() + L"Drovaly.exe").c_str(), exe.c_str(), FALSE));
+
+        const std::wstring list = folder_.Path() + L"helper-windows.txt";
+        helper_ = std::make_unique<ChildProcess>(OwnFolder() + L"drovaly_test_helper.exe",
+                                                 L"\"" + list + L"\"", folder_.Path());
+        ASSERT_TRUE(helper_->Started());
+        windows_ = ReadHelperWindows(list);
+        ASSERT_EQ(windows_.size(), 6u) << "the helper did not report its windows";
+
+        drovaly_ = std::make_unique<ChildProcess>(exe, L"", folder_.Path());
+        ASSERT_TRUE(drovaly_->Started());
+        ASSERT_TRUE(WaitUntil([&] {
+            main_ = FindProcessWindow(drovaly_->Id(), L"TForm1");
+            return main_ != nullptr && IsWindowVisible(main_);
+        })) << "Drovaly's main window did not appear";
+        focus_.BringToFront();
+    }
+
+    void TearDown() override {
+        if (main_ != nullptr) PostMessageW(main_, WM_CLOSE, 0, 0);
+        if (drovaly_) {
+            drovaly_->WaitForExit(3000);
+            drovaly_->End();
+        }
+        if (helper_) helper_->End();
+    }
+
+    void Press(WORD key) {
+        focus_.BringToFront();
+        TapKey(key);
+    }
+
+    bool Visible(const char* name) { return IsWindowVisible(windows_.at(name)) != FALSE; }
+
+    bool QualifyingHidden() {
+        return !Visible("captioned") && !Visible("popup_titled") && !Visible("minimised") &&
+               !IsWindowVisible(main_);
+    }
+    bool QualifyingShown() {
+        return Visible("captioned") && Visible("popup_titled") && Visible("minimised") &&
+               IsWindowVisible(main_);
+    }
+    void ExpectOthersUntouched() {
+        EXPECT_TRUE(Visible("program_manager")) << "a captionless \"Program Manager\" was hidden";
+        EXPECT_TRUE(Visible("untitled")) << "a captionless untitled window was hidden";
+        EXPECT_FALSE(Visible("hidden")) << "a hidden window was shown";
+        EXPECT_TRUE(IsWindowVisible(focus_.Handle()));
+    }
+
+    TempFolder folder_;
+    FocusWindow focus_;
+    std::unique_ptr<ChildProcess> helper_;
+    std::unique_ptr<ChildProcess> drovaly_;
+    std::map<std::string, HWND> windows_;
+    HWND main_ = nullptr;
+};
+
+TEST_F(EndToEnd, EscHidesTheQualifyingWindowsAndEscAgainShowsThem) {
+    ASSERT_TRUE(IsIconic(windows_.at("minimised")));
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return QualifyingHidden(); }))
+        << "after Esc: captioned " << Visible("captioned") << ", palette "
+        << Visible("popup_titled") << ", minimised " << Visible("minimised") << ", Drovaly "
+        << IsWindowVisible(main_);
+    ExpectOthersUntouched();
+
+    PumpFor(kHideSettles);
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return QualifyingShown(); })) << "the second Esc did not restore";
+    EXPECT_TRUE(WaitUntil([&] { return !IsIconic(windows_.at("minimised")); }))
+        << "the minimised window did not come back in its normal state";
+    ExpectOthersUntouched();
+}
+
+TEST_F(EndToEnd, AHeldEscTogglesOnce) {
+    focus_.BringToFront();
+    SendKey(VK_ESCAPE, true);
+    for (int i = 0; i < 8; ++i) {  // the keyboard's repeats while the key is held
+        PumpFor(milliseconds(40));
+        SendKey(VK_ESCAPE, true);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return QualifyingHidden(); }));
+    PumpFor(milliseconds(1500));
+    EXPECT_TRUE(QualifyingHidden()) << "a repeated key-down toggled again";
+    SendKey(VK_ESCAPE, false);
+    PumpFor(milliseconds(300));
+    EXPECT_TRUE(QualifyingHidden()) << "the release toggled";
+
+    Press(VK_ESCAPE);  // released and pressed again: restores
+    EXPECT_TRUE(WaitUntil([&] { return QualifyingShown(); }));
+}
+
+TEST_F(EndToEnd, EscWithAltHeldDoesNothing) {
+    focus_.BringToFront();
+    SendKey(VK_MENU, true);
+    PumpFor(milliseconds(30));
+    SendKey(VK_ESCAPE, true);
+    PumpFor(milliseconds(30));
+    SendKey(VK_ESCAPE, false);
+    PumpFor(milliseconds(30));
+    SendKey(VK_MENU, false);
+    PumpFor(milliseconds(1000));
+    EXPECT_TRUE(QualifyingShown()) << "Esc pressed with Alt held toggled";
+
+    Press(VK_ESCAPE);  // a plain Esc still works afterwards
+    EXPECT_TRUE(WaitUntil([&] { return QualifyingHidden(); }));
+}
+
+}  // namespace
+}  // namespace drovaly::wintest

@@ -1,0 +1,85 @@
+// A program with windows of its own for the end-to-end tests.
+//   drovaly_test_helper.exe OUTFILE            the six kinds of window
+//   drovaly_test_helper.exe OUTFILE many N     N captioned windows
+// Writes "name handle" lines to OUTFILE once every window exists, then runs
+// until it is closed or ended.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+struct Made {
+    std::string name;
+    HWND window;
+};
+
+HWND Make(const wchar_t* title, DWORD style, int x, int y) {
+    return CreateWindowExW(0, L"DrovalyTestHelper", title, style, x, y, 200, 120, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc < 2) return 2;
+    const std::wstring outFile = argv[1];
+
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = &Proc;
+    windowClass.hInstance = instance;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = L"DrovalyTestHelper";
+    RegisterClassW(&windowClass);
+
+    std::vector<Made> made;
+    if (argc >= 4 && std::wstring(argv[2]) == L"many") {
+        const int count = _wtoi(argv[3]);
+        for (int i = 0; i < count; ++i) {
+            std::wstring title = L"Helper " + std::to_wstring(i);
+            made.push_back({"w" + std::to_string(i),
+                            Make(title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20 + (i % 40) * 5,
+                                 20 + (i % 30) * 5)});
+        }
+    } else {
+        made.push_back({"captioned", Make(L"Helper captioned", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40)});
+        made.push_back({"popup_titled", Make(L"Helper palette", WS_POPUP | WS_VISIBLE, 260, 40)});
+        made.push_back({"program_manager", Make(L"Program Manager", WS_POPUP | WS_VISIBLE, 480, 40)});
+        made.push_back({"untitled", Make(L"", WS_POPUP | WS_VISIBLE, 700, 40)});
+        made.push_back({"hidden", Make(L"Helper hidden", WS_OVERLAPPEDWINDOW, 40, 200)});
+        HWND minimised = Make(L"Helper minimised", WS_OVERLAPPEDWINDOW, 260, 200);
+        ShowWindow(minimised, SW_SHOWMINNOACTIVE);
+        made.push_back({"minimised", minimised});
+    }
+
+    // Written under another name and renamed, so that a reader never sees half.
+    const std::wstring partial = outFile + L".part";
+    FILE* file = _wfopen(partial.c_str(), L"w");
+    if (file == nullptr) return 3;
+    for (const Made& m : made) {
+        std::fprintf(file, "%s %llu\n", m.name.c_str(),
+                     static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(m.window)));
+    }
+    std::fclose(file);
+    MoveFileExW(partial.c_str(), outFile.c_str(), MOVEFILE_REPLACE_EXISTING);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}

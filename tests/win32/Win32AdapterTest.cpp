@@ -1,0 +1,227 @@
+// The Win32 adapters against real windows, processes and input.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "WinTestSupport.h"
+#include "app/Texts.h"
+#include "hiding/WindowSelection.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/Text.h"
+#include "platform/win32/Win32Desktop.h"
+#include "platform/win32/Win32RawInput.h"
+
+namespace drovaly::win32 {
+namespace {
+
+using wintest::PumpFor;
+using wintest::WaitUntil;
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeWindow(const wchar_t* title, DWORD style) {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = &PlainProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"DrovalyAdapterTest";
+        RegisterClassW(&windowClass);
+        registered = true;
+    }
+    return CreateWindowExW(0, L"DrovalyAdapterTest", title, style, 100, 100, 200, 100, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+struct OwnedWindow {
+    HWND handle;
+    explicit OwnedWindow(HWND h) : handle(h) {}
+    ~OwnedWindow() { DestroyWindow(handle); }
+};
+
+std::vector<Hwnd32> Collect() {
+    Win32Desktop desktop;
+    std::vector<Hwnd32> list(1024);
+    list.resize(static_cast<std::size_t>(CollectTopLevelWindows(desktop, list.data(), 1024)));
+    return list;
+}
+
+bool Contains(const std::vector<Hwnd32>& list, HWND window) {
+    return std::find(list.begin(), list.end(), ToHwnd32(window)) != list.end();
+}
+
+TEST(Win32Adapters, HandlesSurviveTheRoundTripThrough32Bits) {
+    OwnedWindow w(MakeWindow(L"round trip", WS_OVERLAPPEDWINDOW));
+    ASSERT_NE(w.handle, nullptr);
+    EXPECT_EQ(ToHwnd(ToHwnd32(w.handle)), w.handle);
+    EXPECT_EQ(ToHwnd(0xFFFFFFF0u), reinterpret_cast<HWND>(static_cast<std::intptr_t>(-16)));
+}
+
+TEST(Win32Adapters, SelectionOnRealWindows) {
+    struct Row {
+        const wchar_t* title;
+        DWORD style;
+        bool taken;
+    } rows[] = {
+        {L"captioned", WS_OVERLAPPEDWINDOW | WS_VISIBLE, true},
+        {L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, true},
+        {L"captionless titled", WS_POPUP | WS_VISIBLE, true},
+        {L"", WS_POPUP | WS_VISIBLE, false},
+        {L"Program Manager", WS_POPUP | WS_VISIBLE, false},
+        {L"\x30B9\x30BF\x30FC\x30C8", WS_POPUP | WS_VISIBLE, false},  // スタート
+        {L"\x30B9\x30BF\x30FC\x30C8!", WS_POPUP | WS_VISIBLE, true},
+        {L"hidden", WS_OVERLAPPEDWINDOW, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "style " << std::hex << row.style << " title length "
+                                        << std::wcslen(row.title));
+        OwnedWindow w(MakeWindow(row.title, row.style));
+        ASSERT_NE(w.handle, nullptr);
+        EXPECT_EQ(Contains(Collect(), w.handle), row.taken);
+    }
+}
+
+TEST(Win32Adapters, WalkKeepsZOrder) {
+    OwnedWindow lower(MakeWindow(L"lower", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    OwnedWindow upper(MakeWindow(L"upper", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    SetWindowPos(upper.handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    std::vector<Hwnd32> list = Collect();
+    auto upperAt = std::find(list.begin(), list.end(), ToHwnd32(upper.handle));
+    auto lowerAt = std::find(list.begin(), list.end(), ToHwnd32(lower.handle));
+    ASSERT_NE(upperAt, list.end());
+    ASSERT_NE(lowerAt, list.end());
+    EXPECT_LT(upperAt - list.begin(), lowerAt - list.begin());
+}
+
+TEST(Win32Adapters, TitlesComeBackAsCodePage932) {
+    OwnedWindow w(MakeWindow(L"\x30B9\x30BF\x30FC\x30C8", WS_POPUP));
+    Win32Desktop desktop;
+    char title[256];
+    int length = desktop.GetWindowTitle(ToHwnd32(w.handle), title, 255);
+    EXPECT_EQ(std::string(title, static_cast<std::size_t>(length)), texts::kStartTitle);
+}
+
+TEST(Win32Adapters, ProcessPathOfThisProgram) {
+    Win32Desktop desktop;
+    OwnedWindow w(MakeWindow(L"mine", WS_OVERLAPPEDWINDOW));
+    std::uint32_t processId = desktop.GetWindowProcessId(ToHwnd32(w.handle));
+    EXPECT_EQ(processId, GetCurrentProcessId());
+
+    wchar_t own[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+    std::string expected;
+    ASSERT_TRUE(WideToCp932(own, static_cast<int>(length), expected));
+    char path[260];
+    ASSERT_TRUE(desktop.GetProcessImagePath(processId, path, sizeof path));
+    std::string got = path;
+    // The path may come back in another letter case; that is what the
+    // exclusion test allows for.
+    LowerSingleByteLetters(got.data(), got.size());
+    LowerSingleByteLetters(expected.data(), expected.size());
+    EXPECT_EQ(got, expected);
+
+    EXPECT_FALSE(desktop.GetProcessImagePath(0, path, sizeof path));
+    EXPECT_FALSE(desktop.GetProcessImagePath(0x7FFFFFF0u, path, sizeof path));
+    EXPECT_FALSE(desktop.GetProcessImagePath(processId, path, 4)) << "a path that does not fit";
+    EXPECT_EQ(desktop.GetWindowProcessId(0x7FFFFFF0u), 0u);
+}
+
+TEST(Win32Adapters, TextConversionRefusesWhatCodePage932CannotHold) {
+    std::string out;
+    EXPECT_TRUE(WideToCp932(L"C:\\\x30C4\x30FC\x30EB\\a.exe", 12, out));  // ツール
+    EXPECT_EQ(out, "C:\\\x83\x63\x81\x5B\x83\x8B\\a.exe");
+    EXPECT_EQ(Cp932ToWide(out), std::wstring(L"C:\\\x30C4\x30FC\x30EB\\a.exe"));
+    EXPECT_FALSE(WideToCp932(L"C:\\\x00E9t\x00E9.exe", 9, out)) << "é has no code page 932 form";
+    EXPECT_FALSE(WideToCp932(L"\x20AC", 1, out)) << "€ has no code page 932 form";
+}
+
+TEST(Win32Adapters, ShowWindowAsyncHidesAndShows) {
+    Win32Desktop desktop;
+    OwnedWindow w(MakeWindow(L"async", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    desktop.ShowWindowAsync(ToHwnd32(w.handle), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(w.handle); }));
+    ShowWindow(w.handle, SW_MINIMIZE);
+    desktop.ShowWindowAsync(ToHwnd32(w.handle), 1);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(w.handle) && !IsIconic(w.handle); }));
+}
+
+// Raw input registered on one of this program's windows, fed by SendInput:
+// the records come back with the fields the detector reads, in the layout of
+// this architecture.
+struct RawCapture {
+    static inline std::vector<RawInputEvent> events;
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_INPUT) {
+            Win32RawInput input;
+            RawInputEvent event;
+            if (input.ReadEvent(lParam, event)) events.push_back(event);
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+};
+
+TEST(Win32Adapters, RawInputRecordsOfKeysAndTheWheel) {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = &RawCapture::Proc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"DrovalyRawCapture";
+    RegisterClassW(&windowClass);
+    OwnedWindow w(CreateWindowExW(0, L"DrovalyRawCapture", L"", WS_POPUP | WS_VISIBLE, 0, 0, 32,
+                                  32, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    SetForegroundWindow(w.handle);
+
+    Win32RawInput input;
+    const RawInputDevice devices[2] = {{1, 6, kRidevInputSink, ToHwnd32(w.handle)},
+                                       {1, 2, kRidevInputSink, ToHwnd32(w.handle)}};
+    std::uint32_t error = 0;
+    ASSERT_TRUE(input.RegisterDevices(devices, 2, error)) << "error " << error;
+    RawCapture::events.clear();
+
+    wintest::SendKey(VK_ESCAPE, true);
+    wintest::SendKey(VK_ESCAPE, false);
+    INPUT wheel = {};
+    wheel.type = INPUT_MOUSE;
+    wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    wheel.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+    SendInput(1, &wheel, sizeof wheel);
+
+    auto has = [](auto predicate) {
+        return std::any_of(RawCapture::events.begin(), RawCapture::events.end(), predicate);
+    };
+    auto escDown = [](const RawInputEvent& e) {
+        return e.type == kRimTypeKeyboard && e.vkey == VK_ESCAPE && e.message == WM_KEYDOWN;
+    };
+    auto escUp = [](const RawInputEvent& e) {
+        return e.type == kRimTypeKeyboard && e.vkey == VK_ESCAPE && e.message == WM_KEYUP;
+    };
+    auto wheelDown = [](const RawInputEvent& e) {
+        return e.type == kRimTypeMouse && (e.buttons & kRiMouseWheel) != 0 &&
+               static_cast<std::int16_t>(e.buttons >> 16) == -WHEEL_DELTA;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return has(escDown) && has(escUp) && has(wheelDown); }))
+        << RawCapture::events.size() << " records read";
+
+    // A handle that is no raw-input record is refused, not misread.
+    RawInputEvent event;
+    EXPECT_FALSE(input.ReadEvent(0x12345, event));
+
+    const RawInputDevice remove[2] = {{1, 6, 0x1 /* RIDEV_REMOVE */, 0}, {1, 2, 0x1, 0}};
+    input.RegisterDevices(remove, 2, error);
+}
+
+TEST(Win32Adapters, RegistrationFailureGivesTheSystemsErrorCode) {
+    Win32RawInput input;
+    // An input sink needs a target window: the system refuses a record without one.
+    const RawInputDevice devices[1] = {{1, 6, kRidevInputSink, 0}};
+    std::uint32_t error = 0;
+    EXPECT_FALSE(input.RegisterDevices(devices, 1, error));
+    EXPECT_NE(error, 0u);
+}
+
+}  // namespace
+}  // namespace drovaly::win32

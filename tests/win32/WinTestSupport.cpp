@@ -1,0 +1,180 @@
+#include "WinTestSupport.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace drovaly::wintest {
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        PumpFor(std::chrono::milliseconds(10));
+    }
+}
+
+void PumpFor(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    do {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(2);
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+std::wstring OwnFolder() {
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+TempFolder::TempFolder() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    static int serial = 0;
+    path_ = std::wstring(base) + L"drovaly-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(++serial) + L"\\";
+    CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+TempFolder::~TempFolder() {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path_ + L"*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring file = path_ + name;
+            SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(file.c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(path_.c_str());
+}
+
+ChildProcess::ChildProcess(const std::wstring& exe, const std::wstring& arguments,
+                           const std::wstring& workingFolder) {
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info_)) {
+        info_ = PROCESS_INFORMATION{};
+    }
+}
+
+ChildProcess::~ChildProcess() { End(); }
+
+DWORD ChildProcess::WaitForExit(DWORD milliseconds) {
+    if (info_.hProcess == nullptr) return 0;
+    WaitForSingleObject(info_.hProcess, milliseconds);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+}
+
+void ChildProcess::End() {
+    if (info_.hProcess == nullptr) return;
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(info_.hProcess, 1);
+        WaitForSingleObject(info_.hProcess, 5000);
+    }
+    CloseHandle(info_.hProcess);
+    CloseHandle(info_.hThread);
+    info_ = PROCESS_INFORMATION{};
+}
+
+namespace {
+struct Search {
+    DWORD processId;
+    const wchar_t* className;
+    HWND found;
+};
+BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<Search*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[64];
+    if (owner == search->processId && GetClassNameW(window, name, 64) > 0 &&
+        std::wstring(name) == search->className) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+HWND FindProcessWindow(DWORD processId, const wchar_t* className) {
+    Search search{processId, className, nullptr};
+    EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::map<std::string, HWND> ReadHelperWindows(const std::wstring& file) {
+    std::map<std::string, HWND> windows;
+    WaitUntil([&] { return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES; },
+              std::chrono::milliseconds(15000));
+    FILE* in = _wfopen(file.c_str(), L"r");
+    if (in == nullptr) return windows;
+    char name[64];
+    unsigned long long handle = 0;
+    while (std::fscanf(in, "%63s %llu", name, &handle) == 2) {
+        windows[name] = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
+    }
+    std::fclose(in);
+    return windows;
+}
+
+namespace {
+LRESULT CALLBACK FocusProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+}  // namespace
+
+FocusWindow::FocusWindow() {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = &FocusProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"DrovalyTestFocus";
+    RegisterClassW(&windowClass);
+    window_ = CreateWindowExW(0, L"DrovalyTestFocus", L"", WS_POPUP | WS_VISIBLE, 0, 0, 16, 16,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    BringToFront();
+}
+
+FocusWindow::~FocusWindow() {
+    if (window_ != nullptr) DestroyWindow(window_);
+}
+
+void FocusWindow::BringToFront() {
+    SetForegroundWindow(window_);
+    SetActiveWindow(window_);
+    PumpFor(std::chrono::milliseconds(20));
+}
+
+void SendKey(WORD virtualKey, bool down) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+}
+
+void TapKey(WORD virtualKey) {
+    SendKey(virtualKey, true);
+    PumpFor(std::chrono::milliseconds(30));
+    SendKey(virtualKey, false);
+    PumpFor(std::chrono::milliseconds(30));
+}
+
+}  // namespace drovaly::wintest

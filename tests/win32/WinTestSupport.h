@@ -1,0 +1,72 @@
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace drovaly::wintest {
+
+// Polls until the condition holds or the time is up; true when it held.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+
+// Lets the time pass while this thread's messages are handled.
+void PumpFor(std::chrono::milliseconds duration);
+
+// The folder of the running test executable, with a trailing backslash.
+std::wstring OwnFolder();
+
+// A fresh folder under the temporary folder, removed with its files at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+// A process started by a test and ended by it in every case.
+class ChildProcess {
+public:
+    ChildProcess(const std::wstring& exe, const std::wstring& arguments,
+                 const std::wstring& workingFolder);
+    ~ChildProcess();
+    bool Started() const { return info_.hProcess != nullptr; }
+    DWORD Id() const { return info_.dwProcessId; }
+    HANDLE Handle() const { return info_.hProcess; }
+    // Waits for the process to end; its exit code, or STILL_ACTIVE.
+    DWORD WaitForExit(DWORD milliseconds);
+    void End();
+
+private:
+    PROCESS_INFORMATION info_{};
+};
+
+// The top-level window of the process with the given class, or null.
+HWND FindProcessWindow(DWORD processId, const wchar_t* className);
+
+// Reads the "name handle" lines the helper program writes, waiting for them.
+std::map<std::string, HWND> ReadHelperWindows(const std::wstring& file);
+
+// A visible window without caption or title: it never qualifies for a hide,
+// and while it is in the foreground keyboard input reaches the listeners.
+class FocusWindow {
+public:
+    FocusWindow();
+    ~FocusWindow();
+    HWND Handle() const { return window_; }
+    void BringToFront();
+
+private:
+    HWND window_ = nullptr;
+};
+
+void SendKey(WORD virtualKey, bool down);
+void TapKey(WORD virtualKey);
+
+}  // namespace drovaly::wintest

@@ -3,8 +3,95 @@
 #include "app/Texts.h"
 
 namespace drovaly {
+namespace {
 
-TForm1::TForm1(Platform platform, Hwnd32 handle) : platform_(platform), handle_(handle) {}
+void Place(TControl& control, TControl* parent, Bounds bounds, int tabOrder, int fontHeight = 12) {
+    control.Parent = parent;
+    control.Place = bounds;
+    control.TabOrder = tabOrder;
+    control.FontHeight = fontHeight;
+}
+
+}  // namespace
+
+TForm1::TForm1(Platform platform) : platform_(platform) {
+    Name = "Form1";
+    Caption = texts::kMainCaption;
+    ClientWidth = 623;
+    ClientHeight = 579;
+    FontName = texts::kFontName;
+    FontHeight = 12;
+    MinimizeBox = true;
+    MaximizeBox = false;
+
+    // The trigger settings.
+    Place(GroupBox1, nullptr, {8, 24, 609, 193}, 0);
+    Place(Label1, &GroupBox1, {72, 24, 90, 19}, -1, 19);
+    Label1.Caption = texts::kTriggerKey1;
+    Place(Edit1, &GroupBox1, {176, 20, 249, 27}, 0, 19);
+    Edit1.ReadOnly = true;
+    Edit1.SetText(texts::kEscName);
+    Place(Button4, &GroupBox1, {432, 20, 57, 21}, 2);
+    Button4.Caption = texts::kClear;
+    Place(Label3, &GroupBox1, {72, 76, 90, 19}, -1, 19);
+    Label3.Caption = texts::kTriggerKey2;
+    Place(Edit3, &GroupBox1, {176, 76, 89, 21}, 3, 13);
+    Place(Label4, &GroupBox1, {274, 80, 6, 12}, -1);
+    Label4.Caption = texts::kPlus;
+    Place(Edit4, &GroupBox1, {288, 76, 89, 21}, 4, 13);
+    Place(Label5, &GroupBox1, {386, 80, 6, 12}, -1);
+    Label5.Caption = texts::kPlus;
+    Place(Edit5, &GroupBox1, {400, 76, 89, 21}, 5, 13);
+    for (TEdit* slot : {&Edit3, &Edit4, &Edit5}) {
+        slot->ReadOnly = true;
+        slot->SetText(texts::kNone);
+    }
+    Place(Button5, &GroupBox1, {208, 100, 57, 21}, 6);
+    Place(Button6, &GroupBox1, {320, 100, 57, 21}, 7);
+    Place(Button7, &GroupBox1, {432, 100, 57, 21}, 8);
+    for (TButton* clear : {&Button5, &Button6, &Button7}) clear->Caption = texts::kClear;
+    Place(Label2, &GroupBox1, {72, 136, 52, 19}, -1, 19);
+    Label2.Caption = texts::kMouse;
+    Place(ComboBox1, &GroupBox1, {176, 136, 313, 27}, 1, 19);
+    ComboBox1.ItemHeight = 19;
+    ComboBox1.InitialText = texts::kNone;
+    ComboBox1.Items = {texts::kMouseNone,        texts::kLeftClick,   texts::kLeftDoubleClick,
+                       texts::kRightClick,       texts::kRightDoubleClick, texts::kMiddleClick,
+                       texts::kMiddleDoubleClick, texts::kWheelUp,    texts::kWheelDown};
+
+    // The excluded programs.
+    Place(GroupBox2, nullptr, {8, 248, 609, 225}, 1);
+    GroupBox2.Caption = texts::kExcludedPrograms;
+    Place(ListView1, &GroupBox2, {8, 32, 585, 137}, 2);
+    ListView1.Columns = {{texts::kProgramColumn, 100}, {texts::kPathColumn, 450}};
+    Place(Button1, &GroupBox2, {208, 184, 75, 25}, 0);
+    Button1.Caption = texts::kAdd;
+    Place(Button2, &GroupBox2, {312, 184, 75, 25}, 1);
+    Button2.Caption = texts::kDelete;
+
+    // The options.
+    Place(GroupBox3, nullptr, {8, 488, 609, 73}, 2);
+    GroupBox3.Caption = texts::kOptions;
+    Place(CheckBox1, &GroupBox3, {32, 24, 97, 17}, 0);
+    CheckBox1.Caption = texts::kResident;
+    Place(CheckBox2, &GroupBox3, {160, 24, 169, 17}, 1);
+    CheckBox2.Caption = texts::kAskPassword;
+    CheckBox2.OnClick = [this] { CheckBox2Click(); };
+    Place(Edit2, &GroupBox3, {160, 40, 225, 20}, 2);
+    Edit2.PasswordChar = '*';
+
+    Place(Button3, nullptr, {120, 0, 75, 25}, 3);
+    Button3.Caption = texts::kDummy;
+    Button3.Visible = false;
+
+    PopupMenu1 = {"PopupMenu1", {{"Exit1", texts::kExit, nullptr}}};
+    PopupMenu2 = {"PopupMenu2", {{"N1", texts::kAdd, nullptr}, {"Delete1", texts::kDelete, nullptr}}};
+
+    Controls = {&GroupBox1, &Label1,   &Edit1,     &Button4,   &Label3,    &Edit3,
+                &Label4,    &Edit4,    &Label5,    &Edit5,     &Button5,   &Button6,
+                &Button7,   &Label2,   &ComboBox1, &GroupBox2, &ListView1, &Button1,
+                &Button2,   &GroupBox3, &CheckBox1, &CheckBox2, &Edit2,    &Button3};
+}
 
 bool TForm1::FormCreate() {
     HiddenWindows.assign(kHiddenWindowsCapacity, 0);
@@ -12,7 +99,14 @@ bool TForm1::FormCreate() {
     if (!RegisterRawInput()) return false;
     TriggerKeyArmed = 1;
     ComboArmed = 1;
+    platform_.formWindows.SetVisible(*this, true);
+    MutexHandle = platform_.mutexes.Create(texts::kMutexName);
     return true;
+}
+
+void TForm1::FormDestroy() {
+    if (MutexHandle != 0) platform_.mutexes.Close(MutexHandle);
+    MutexHandle = 0;
 }
 
 void ShowMessageBox(IMessageBoxes& boxes, const std::string& text, const std::string& caption,

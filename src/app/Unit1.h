@@ -8,7 +8,10 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/Files.h"
+#include "platform/Forms.h"
 #include "platform/Input.h"
+#include "platform/System.h"
 #include "platform/Types.h"
 
 namespace drovaly {
@@ -19,16 +22,20 @@ struct Platform {
     IRawInput& input;
     IApplication& application;
     IMessageBoxes& messageBoxes;
+    IMutexes& mutexes;
+    IFileSystem& files;
+    IFormWindows& formWindows;
 };
 
 inline constexpr int kHiddenWindowsCapacity = 1024;
 inline constexpr int kPassListCapacity = 256;
+inline constexpr char kJournalFile[] = "HWND.dat";
 
-// The main form: its controls and the whole main-window state. The handlers
-// are defined in the folders of the subsystems they belong to.
-class TForm1 {
+// The main form: its frame, its controls and the whole main-window state.
+// The handlers are defined in the folders of the subsystems they belong to.
+class TForm1 : public TForm {
 public:
-    TForm1(Platform platform, Hwnd32 handle);
+    explicit TForm1(Platform platform);
 
     // --- main-window state -------------------------------------------------
     std::uint8_t WindowsHidden = 0;
@@ -46,21 +53,50 @@ public:
     std::int32_t MouseActionIndex = 0;
     std::vector<std::string> ExcludedPaths;
     std::uint8_t Quitting = 0;
+    IMutexes::Handle MutexHandle = 0;
     // True while HideWindows runs; a trigger seen in its dispatch step is dropped.
     bool HideRunning = false;
 
-    // --- controls ------------------------------------------------------------
-    TEdit Edit2;  // the configured password
+    // --- controls, in the order of their creation ---------------------------
+    TGroupBox GroupBox1{"GroupBox1"};
+    TLabel Label1{"Label1"};
+    TEdit Edit1{"Edit1"};
+    TButton Button4{"Button4"};
+    TLabel Label3{"Label3"};
+    TEdit Edit3{"Edit3"};
+    TLabel Label4{"Label4"};
+    TEdit Edit4{"Edit4"};
+    TLabel Label5{"Label5"};
+    TEdit Edit5{"Edit5"};
+    TButton Button5{"Button5"};
+    TButton Button6{"Button6"};
+    TButton Button7{"Button7"};
+    TLabel Label2{"Label2"};
+    TComboBox ComboBox1{"ComboBox1"};
 
-    // The password dialog that a restore shows; none until the dialog exists.
+    TGroupBox GroupBox2{"GroupBox2"};
+    TListView ListView1{"ListView1"};
+    TButton Button1{"Button1"};
+    TButton Button2{"Button2"};
+
+    TGroupBox GroupBox3{"GroupBox3"};
+    TCheckBox CheckBox1{"CheckBox1"};
+    TCheckBox CheckBox2{"CheckBox2"};
+    TEdit Edit2{"Edit2"};  // the configured password
+
+    TButton Button3{"Button3"};  // never visible; takes the focus away from the key fields
+
+    TPopupMenu PopupMenu1;  // the tray menu
+    TPopupMenu PopupMenu2;  // the context menu of ListView1
+
+    // The password dialog that a restore shows.
     IPasswordPrompt* PasswordDlg = nullptr;
 
-    Hwnd32 Handle() const { return handle_; }
-
-    // --- start-up ------------------------------------------------------------
-    // The start-up steps: state, raw-input registration, latches. False when
-    // the registration failed and the program is ending.
+    // --- start-up and shutdown ------------------------------------------------
+    // The start-up steps; false when the raw-input registration failed and
+    // the program is ending.
     bool FormCreate();
+    void FormDestroy();
     // Registers keyboard and mouse for raw input; on failure reports it,
     // marks the program as quitting and asks the loop to end.
     bool RegisterRawInput();
@@ -73,13 +109,15 @@ public:
     void HideWindows();
     void RestoreWindows();
     bool IsExcludedWindow(Hwnd32 window);
+    void CheckBox2Click();
+    // Appends the listed handles to the journal next to the executable.
+    void AppendJournal();
 
 private:
     void HandleKeyboard(const RawInputEvent& event);
     void HandleMouse(std::uint32_t buttons);
 
     Platform platform_;
-    Hwnd32 handle_;
 };
 
 // Shows a modal message box; every call site passes type 0 (one OK button).

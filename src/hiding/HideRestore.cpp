@@ -62,8 +62,7 @@ void TForm1::HideWindows() {
         if (hidden == 0) break;
     }
 
-    // The listed handles are recorded in the journal at this point.
-
+    AppendJournal();
     WindowsHidden = 1;
     HideRunning = false;
 }
@@ -76,7 +75,7 @@ void TForm1::RestoreWindows() {
         // windows stay hidden.
         if (PasswordDlg == nullptr) return;
         if (PasswordDlg->ShowModal() != kModalResultOk) return;
-        if (PasswordDlg->Password() != Edit2.Text()) {
+        if (PasswordDlg->TypedPassword() != Edit2.Text()) {
             ShowMessageBox(platform_.messageBoxes, texts::kPasswordMismatch, texts::kErrorCaption, 0);
             return;
         }
@@ -89,6 +88,8 @@ void TForm1::RestoreWindows() {
     WindowsHidden = 0;
     HiddenCount = 0;
 }
+
+void TForm1::CheckBox2Click() { PasswordRequired = CheckBox2.Checked() ? 1 : 0; }
 
 bool TForm1::IsExcludedWindow(Hwnd32 window) {
     // With nothing on the list no process needs to be asked.

@@ -3,7 +3,7 @@
 
 namespace drovaly {
 
-enum : int { kModalResultOk = 1 };
+enum : int { kModalResultNone = 0, kModalResultOk = 1, kModalResultCancel = 2 };
 
 // The password dialog as a restore uses it.
 class IPasswordPrompt {
@@ -13,7 +13,7 @@ public:
     // Shows the dialog modally, with an empty field, and returns its result.
     virtual int ShowModal() = 0;
     // The text typed into the dialog's field, code page 932.
-    virtual std::string Password() const = 0;
+    virtual std::string TypedPassword() const = 0;
 };
 
 }  // namespace drovaly

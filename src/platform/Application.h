@@ -23,6 +23,9 @@ class IMessageBoxes {
 public:
     virtual ~IMessageBoxes() = default;
     virtual void Show(const std::string& text, const std::string& caption, unsigned type) = 0;
+    // A message box without an owner window.
+    virtual void ShowUnowned(const std::string& text, const std::string& caption,
+                             unsigned type) = 0;
 };
 
 }  // namespace drovaly

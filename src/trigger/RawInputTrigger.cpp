@@ -17,8 +17,8 @@ constexpr std::uint32_t kNegativeDelta = 0x80000000u;
 
 bool TForm1::RegisterRawInput() {
     const RawInputDevice devices[2] = {
-        {1, 6, kRidevInputSink, handle_},  // keyboard
-        {1, 2, kRidevInputSink, handle_},  // mouse
+        {1, 6, kRidevInputSink, Handle()},  // keyboard
+        {1, 2, kRidevInputSink, Handle()},  // mouse
     };
     std::uint32_t error = 0;
     if (platform_.input.RegisterDevices(devices, 2, error)) return true;

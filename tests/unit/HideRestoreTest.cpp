@@ -274,7 +274,7 @@ TEST(HideRestore, AfterAWrongPasswordTheNextTriggerAsksAgainWithAnEmptyField) {
     h.dialog.answers = {{kModalResultOk, "nope"}, {kModalResultOk, "pw"}};
     h.form.ToggleWindows();
     EXPECT_FALSE(h.desktop.Visible(w));
-    EXPECT_TRUE(h.dialog.Password() == "nope");
+    EXPECT_TRUE(h.dialog.TypedPassword() == "nope");
     h.form.ToggleWindows();
     EXPECT_EQ(h.dialog.shows, 2);
     EXPECT_TRUE(h.desktop.Visible(w));

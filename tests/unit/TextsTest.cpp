@@ -29,13 +29,7 @@ TEST(Texts, AreTheJapaneseTheyStandFor) {
         const char* cp932;
         const char* utf8;
     } rows[] = {
-        {drovaly::texts::kRawInputFailed, "入力機器の取得に失敗しました"},
-        {drovaly::texts::kErrorCodeLabel, "エラーコード: "},
-        {drovaly::texts::kErrorCaption, "エラー"},
-        {drovaly::texts::kPasswordMismatch, "パスワードが一致しません"},
-        {drovaly::texts::kStartTitle, "スタート"},
-        {drovaly::texts::kProgramManagerTitle, "Program Manager"},
-        {drovaly::texts::kNone, "なし"},
+#include "TextsTable.inc"
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.utf8);

@@ -1,0 +1,100 @@
+#include "fakes/PosixFileSystem.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace drovaly::fakes {
+namespace {
+
+class PosixFile : public IFile {
+public:
+    PosixFile(int fd, long long* budget) : fd_(fd), budget_(budget) {}
+    ~PosixFile() override { ::close(fd_); }
+    std::size_t Read(void* buffer, std::size_t size) override {
+        std::size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, size - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
+    }
+    bool Write(const void* data, std::size_t size) override {
+        std::size_t allowed = size;
+        if (*budget_ >= 0) {
+            allowed = std::min<std::size_t>(size, static_cast<std::size_t>(*budget_));
+            *budget_ -= static_cast<long long>(allowed);
+        }
+        std::size_t done = 0;
+        while (done < allowed) {
+            ssize_t n = ::write(fd_, static_cast<const char*>(data) + done, allowed - done);
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return done == size;
+    }
+    bool Seek(std::int64_t offset, SeekOrigin origin) override {
+        return ::lseek(fd_, offset, origin == SeekOrigin::Begin ? SEEK_SET : SEEK_END) >= 0;
+    }
+
+private:
+    int fd_;
+    long long* budget_;
+};
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "drovaly-XXXXXX").string();
+    char* made = ::mkdtemp(pattern.data());
+    folder_ = made != nullptr ? made : pattern;
+}
+
+PosixFileSystem::~PosixFileSystem() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+bool PosixFileSystem::Exists(const std::string& name) const {
+    return std::filesystem::exists(PathOf(name));
+}
+
+std::string PosixFileSystem::ReadAll(const std::string& name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PosixFileSystem::WriteAll(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::unique_ptr<IFile> PosixFileSystem::Open(const std::string& name, FileAccess access,
+                                             FileCreation creation) {
+    ++opens;
+    if (!refuseOpen.empty() && name == refuseOpen) return nullptr;
+    int flags = access == FileAccess::Read    ? O_RDONLY
+                : access == FileAccess::Write ? O_WRONLY
+                                              : O_RDWR;
+    if (creation == FileCreation::CreateAlways) flags |= O_CREAT | O_TRUNC;
+    int fd = ::open(PathOf(name).c_str(), flags, 0644);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixFile>(fd, &writeBudget);
+}
+
+bool PosixFileSystem::Delete(const std::string& name) {
+    return ::unlink(PathOf(name).c_str()) == 0;
+}
+
+bool PosixFileSystem::Replace(const std::string& from, const std::string& to) {
+    return std::rename(PathOf(from).c_str(), PathOf(to).c_str()) == 0;
+}
+
+}  // namespace drovaly::fakes

@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+
+#include "platform/Files.h"
+
+namespace drovaly::fakes {
+
+// Real files in a folder of the test's own, with switches to fail.
+class PosixFileSystem : public IFileSystem {
+public:
+    // Makes a fresh folder under the temporary folder; removes it at the end.
+    PosixFileSystem();
+    ~PosixFileSystem() override;
+    PosixFileSystem(const PosixFileSystem&) = delete;
+    PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
+    const std::string& Folder() const { return folder_; }
+    std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
+
+    // Test helpers on the folder's files.
+    bool Exists(const std::string& name) const;
+    std::string ReadAll(const std::string& name) const;
+    void WriteAll(const std::string& name, const std::string& bytes) const;
+
+    // Switches: a file of this name cannot be opened (as a locked or
+    // read-only file); writes fail after this many bytes in all (-1: never).
+    std::string refuseOpen;
+    long long writeBudget = -1;
+    int opens = 0;
+
+    std::unique_ptr<IFile> Open(const std::string& name, FileAccess access,
+                                FileCreation creation) override;
+    bool Delete(const std::string& name) override;
+    bool Replace(const std::string& from, const std::string& to) override;
+
+private:
+    std::string folder_;
+};
+
+}  // namespace drovaly::fakes

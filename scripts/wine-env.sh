@@ -19,6 +19,16 @@ prepare_prefix() {
     wineserver -w
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /f >/dev/null 2>&1
+    # The interface's font is not on Linux; let a Japanese font of Debian's stand in.
+    python3 - "$WINEPREFIX/drovaly-fonts.reg" <<'PY'
+import sys
+text = ("Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
+        "\"\uff2d\uff33 \uff30\u30b4\u30b7\u30c3\u30af\"=\"Noto Sans CJK JP\"\r\n"
+        "\"MS PGothic\"=\"Noto Sans CJK JP\"\r\n")
+open(sys.argv[1], "wb").write(b"\xff\xfe" + text.encode("utf-16-le"))
+PY
+    wine regedit /S "$(winepath -w "$WINEPREFIX/drovaly-fonts.reg")" >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.drovaly-ready"
   fi

@@ -16,6 +16,7 @@ void Place(TControl& control, TControl* parent, Bounds bounds, int tabOrder, int
 
 TForm1::TForm1(Platform platform) : platform_(platform) {
     Name = "Form1";
+    ClassName = "TForm1";
     Caption = texts::kMainCaption;
     ClientWidth = 623;
     ClientHeight = 579;

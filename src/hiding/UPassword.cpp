@@ -6,6 +6,7 @@ namespace drovaly {
 
 TPasswordDlg::TPasswordDlg(IModalRunner& runner) : runner_(runner) {
     Name = "PasswordDlg";
+    ClassName = "TPasswordDlg";
     Caption = texts::kPasswordCaption;
     ClientWidth = 233;
     ClientHeight = 93;

@@ -12,6 +12,7 @@ class TForm {
 public:
     virtual ~TForm() = default;
     std::string Name;
+    std::string ClassName;  // the window class, as the form framework names it
     std::string Caption;  // code page 932
     int ClientWidth = 0;
     int ClientHeight = 0;

@@ -1,65 +1,53 @@
-// Program entry: the main window, the form's start-up, the message loop.
+// Program entry: the single-instance guard, the application object, the two
+// forms in their order, and the message loop.
 #include <windows.h>
 
+#include "app/ProgramEntry.h"
+#include "app/Texts.h"
 #include "app/Unit1.h"
+#include "hiding/UPassword.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32Desktop.h"
+#include "platform/win32/Win32Forms.h"
 #include "platform/win32/Win32RawInput.h"
+#include "platform/win32/Win32System.h"
 
 namespace {
 
-constexpr wchar_t kMainWindowClass[] = L"TForm1";
-constexpr wchar_t kMainWindowCaption[] = L"Drovaly ver1.01";
-constexpr int kClientWidth = 623;
-constexpr int kClientHeight = 579;
-constexpr DWORD kMainWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+using namespace drovaly;
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
+void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& messageBoxes) {
+    HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
+                                               32, 32, LR_DEFAULTCOLOR));
+    win32::Win32Application application;
+    win32::Win32Forms forms(application, texts::kApplicationTitle, icon);
+    win32::Win32Desktop desktop;
+    win32::Win32RawInput input;
+    win32::Win32FileSystem files;
 
-HWND CreateMainWindow(HINSTANCE instance) {
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &MainWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kMainWindowClass;
-    RegisterClassExW(&windowClass);
+    // The main form: its window and controls exist before its start-up runs.
+    TForm1 form1(Platform{desktop, input, application, messageBoxes, mutexes, files, forms});
+    forms.Create(form1);
+    application.AddHook(
+        [&form1](const Msg& msg, bool& handled) { form1.ApplicationEvents1Message(msg, handled); });
+    form1.FormCreate();
 
-    RECT frame = {0, 0, kClientWidth, kClientHeight};
-    AdjustWindowRectEx(&frame, kMainWindowStyle, FALSE, 0);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    return CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, kMainWindowStyle, left, top,
-                           width, height, nullptr, nullptr, instance, nullptr);
+    TPasswordDlg passwordDlg(forms);
+    forms.Create(passwordDlg);
+    form1.PasswordDlg = &passwordDlg;
+
+    application.Run();
+
+    form1.FormDestroy();
+    forms.Destroy(passwordDlg);
+    forms.Destroy(form1);
 }
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    using namespace drovaly;
-    HWND mainWindow = CreateMainWindow(instance);
-    if (mainWindow == nullptr) return 1;
-
-    win32::Win32Desktop desktop;
-    win32::Win32RawInput input;
-    win32::Win32Application application;
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    win32::Win32Mutexes mutexes;
     win32::Win32MessageBoxes messageBoxes;
-    TForm1 form(Platform{desktop, input, application, messageBoxes}, win32::ToHwnd32(mainWindow));
-    application.AddHook(
-        [&form](const Msg& msg, bool& handled) { form.ApplicationEvents1Message(msg, handled); });
-
-    if (form.FormCreate()) ShowWindow(mainWindow, SW_SHOWNORMAL);
-    application.Run();
-    if (IsWindow(mainWindow)) DestroyWindow(mainWindow);
-    return 0;
+    return ProgramEntry(mutexes, messageBoxes, [&] { RunApplication(mutexes, messageBoxes); });
 }

@@ -30,4 +30,15 @@ bool WideToCp932(const wchar_t* text, int length, std::string& out) {
     return !usedDefault;
 }
 
+std::string WideToCp932Lossy(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    int length = static_cast<int>(text.size());
+    int size = WideCharToMultiByte(kCodePage932, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+        WideCharToMultiByte(kCodePage932, 0, text.data(), length, out.data(), size, nullptr, nullptr);
+    }
+    return out;
+}
+
 }  // namespace drovaly::win32

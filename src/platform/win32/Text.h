@@ -10,4 +10,8 @@ std::wstring Cp932ToWide(const std::string& text);
 // so that no text is silently altered.
 bool WideToCp932(const wchar_t* text, int length, std::string& out);
 
+// Converts to code page 932, putting the code page's default character in
+// place of what it cannot hold; for text typed by the user.
+std::string WideToCp932Lossy(const std::wstring& text);
+
 }  // namespace drovaly::win32

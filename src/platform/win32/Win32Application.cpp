@@ -14,6 +14,7 @@ void Win32Application::Handle(MSG& message) {
     bool handled = false;
     for (Hook& hook : hooks_) hook(msg, handled);
     if (handled) return;
+    if (preTranslate && preTranslate(message)) return;
     TranslateMessage(&message);
     DispatchMessageW(&message);
 }
@@ -28,6 +29,19 @@ void Win32Application::Run() {
         }
         Handle(message);
     }
+}
+
+bool Win32Application::HandleOne() {
+    if (terminated_) return false;
+    MSG message;
+    BOOL result = GetMessageW(&message, nullptr, 0, 0);
+    if (result == 0 || result == -1) {
+        terminated_ = true;
+        if (result == 0) PostQuitMessage(static_cast<int>(message.wParam));
+        return false;
+    }
+    Handle(message);
+    return true;
 }
 
 void Win32Application::ProcessMessages() {
@@ -52,6 +66,11 @@ void Win32Application::Terminate() {
 
 void Win32MessageBoxes::Show(const std::string& text, const std::string& caption, unsigned type) {
     MessageBoxW(GetActiveWindow(), Cp932ToWide(text).c_str(), Cp932ToWide(caption).c_str(), type);
+}
+
+void Win32MessageBoxes::ShowUnowned(const std::string& text, const std::string& caption,
+                                    unsigned type) {
+    MessageBoxW(nullptr, Cp932ToWide(text).c_str(), Cp932ToWide(caption).c_str(), type);
 }
 
 }  // namespace drovaly::win32

@@ -18,6 +18,12 @@ public:
 
     // Runs the message loop until the application is terminated.
     void Run();
+    // Takes one message from the queue (waiting for it) and handles it; false
+    // when the application is ending.
+    bool HandleOne();
+    // Called for each message after the hooks, before dispatch; true when it
+    // was handled there (the dialog navigation of Tab, Enter and Esc).
+    std::function<bool(MSG&)> preTranslate;
     bool Terminated() const { return terminated_; }
 
     void ProcessMessages() override;
@@ -34,6 +40,7 @@ private:
 class Win32MessageBoxes : public IMessageBoxes {
 public:
     void Show(const std::string& text, const std::string& caption, unsigned type) override;
+    void ShowUnowned(const std::string& text, const std::string& caption, unsigned type) override;
 };
 
 }  // namespace drovaly::win32

@@ -1,0 +1,103 @@
+#include "platform/win32/Win32System.h"
+
+#include <vector>
+
+#include "platform/win32/Text.h"
+
+namespace drovaly::win32 {
+namespace {
+
+class Win32File : public IFile {
+public:
+    explicit Win32File(HANDLE handle) : handle_(handle) {}
+    ~Win32File() override { CloseHandle(handle_); }
+    std::size_t Read(void* buffer, std::size_t size) override {
+        std::size_t done = 0;
+        while (done < size) {
+            DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+            DWORD read = 0;
+            if (!ReadFile(handle_, static_cast<char*>(buffer) + done, chunk, &read, nullptr) ||
+                read == 0) {
+                break;
+            }
+            done += read;
+        }
+        return done;
+    }
+    bool Write(const void* data, std::size_t size) override {
+        std::size_t done = 0;
+        while (done < size) {
+            DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+            DWORD written = 0;
+            if (!WriteFile(handle_, static_cast<const char*>(data) + done, chunk, &written, nullptr) ||
+                written == 0) {
+                return false;
+            }
+            done += written;
+        }
+        return true;
+    }
+    bool Seek(std::int64_t offset, SeekOrigin origin) override {
+        LARGE_INTEGER distance;
+        distance.QuadPart = offset;
+        return SetFilePointerEx(handle_, distance, nullptr,
+                                origin == SeekOrigin::Begin ? FILE_BEGIN : FILE_END) != FALSE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace
+
+IMutexes::Handle Win32Mutexes::OpenExisting(const std::string& name) {
+    return reinterpret_cast<Handle>(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, Cp932ToWide(name).c_str()));
+}
+
+IMutexes::Handle Win32Mutexes::Create(const std::string& name) {
+    return reinterpret_cast<Handle>(CreateMutexW(nullptr, FALSE, Cp932ToWide(name).c_str()));
+}
+
+void Win32Mutexes::Close(Handle handle) { CloseHandle(reinterpret_cast<HANDLE>(handle)); }
+
+std::wstring ExecutableFolder() {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return std::wstring();
+        if (length < path.size()) {
+            std::wstring full(path.data(), length);
+            return full.substr(0, full.find_last_of(L'\\') + 1);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+Win32FileSystem::Win32FileSystem() : folder_(ExecutableFolder()) {}
+
+std::wstring Win32FileSystem::PathOf(const std::string& name) const {
+    return folder_ + Cp932ToWide(name);
+}
+
+std::unique_ptr<IFile> Win32FileSystem::Open(const std::string& name, FileAccess access,
+                                             FileCreation creation) {
+    DWORD desired = access == FileAccess::Read    ? GENERIC_READ
+                    : access == FileAccess::Write ? GENERIC_WRITE
+                                                  : GENERIC_READ | GENERIC_WRITE;
+    HANDLE handle = CreateFileW(PathOf(name).c_str(), desired, 0, nullptr,
+                                creation == FileCreation::OpenExisting ? OPEN_EXISTING : CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32File>(handle);
+}
+
+bool Win32FileSystem::Delete(const std::string& name) {
+    return DeleteFileW(PathOf(name).c_str()) != FALSE;
+}
+
+bool Win32FileSystem::Replace(const std::string& from, const std::string& to) {
+    return MoveFileExW(PathOf(from).c_str(), PathOf(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+}  // namespace drovaly::win32

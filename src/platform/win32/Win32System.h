@@ -1,0 +1,38 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "platform/Files.h"
+#include "platform/System.h"
+
+namespace drovaly::win32 {
+
+class Win32Mutexes : public IMutexes {
+public:
+    Handle OpenExisting(const std::string& name) override;
+    Handle Create(const std::string& name) override;
+    void Close(Handle handle) override;
+};
+
+// Files in the folder of the running executable, reached by full path.
+class Win32FileSystem : public IFileSystem {
+public:
+    Win32FileSystem();
+    explicit Win32FileSystem(std::wstring folder) : folder_(std::move(folder)) {}
+    const std::wstring& Folder() const { return folder_; }
+
+    std::unique_ptr<IFile> Open(const std::string& name, FileAccess access,
+                                FileCreation creation) override;
+    bool Delete(const std::string& name) override;
+    bool Replace(const std::string& from, const std::string& to) override;
+
+private:
+    std::wstring PathOf(const std::string& name) const;
+    std::wstring folder_;  // with a trailing backslash
+};
+
+// The folder of the running executable, with a trailing backslash.
+std::wstring ExecutableFolder();
+
+}  // namespace drovaly::win32

@@ -178,3 +178,116 @@ void TapKey(WORD virtualKey) {
 }
 
 }  // namespace drovaly::wintest
+
+namespace drovaly::wintest {
+
+DrovalySession::DrovalySession(const std::wstring& arguments) {
+    const std::wstring exe = folder_.Path() + L"Drovaly.exe";
+    CopyFileW((OwnFolder() + L"Drovaly.exe").c_str(), exe.c_str(), FALSE);
+    process_ = std::make_unique<ChildProcess>(exe, arguments, folder_.Path());
+}
+
+DrovalySession::~DrovalySession() {
+    if (main_ != nullptr && IsWindow(main_)) PostMessageW(main_, WM_CLOSE, 0, 0);
+    process_->WaitForExit(3000);
+    process_->End();
+}
+
+HWND DrovalySession::WaitForMainWindow() {
+    WaitUntil([&] {
+        main_ = FindProcessWindow(process_->Id(), L"TForm1");
+        return main_ != nullptr && IsWindowVisible(main_);
+    });
+    return main_ != nullptr && IsWindowVisible(main_) ? main_ : nullptr;
+}
+
+std::unique_ptr<ChildProcess> DrovalySession::StartAnother(const std::wstring& arguments) {
+    return std::make_unique<ChildProcess>(folder_.Path() + L"Drovaly.exe", arguments,
+                                          folder_.Path());
+}
+
+HelperWindows::HelperWindows(const std::wstring& folder) {
+    const std::wstring list = folder + L"helper-windows.txt";
+    process_ = std::make_unique<ChildProcess>(OwnFolder() + L"drovaly_test_helper.exe",
+                                              L"\"" + list + L"\"", folder);
+    windows_ = ReadHelperWindows(list);
+}
+
+namespace {
+struct TitledSearch {
+    DWORD processId;
+    const wchar_t* className;
+    std::wstring title;
+    HWND found;
+};
+BOOL CALLBACK MatchTitled(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<TitledSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[64];
+    if (owner == search->processId && IsWindowVisible(window) &&
+        GetClassNameW(window, name, 64) > 0 && std::wstring(name) == search->className &&
+        TextOf(window) == search->title) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+HWND FindVisibleWindow(DWORD processId, const wchar_t* className, const std::wstring& title) {
+    TitledSearch search{processId, className, title, nullptr};
+    EnumWindows(&MatchTitled, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring TextOf(HWND window) {
+    // WM_GETTEXT reaches the control itself, also in another process, where
+    // GetWindowText would give only the text the window was made with.
+    wchar_t text[512] = {};
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, 2000, &length)) {
+        return std::wstring();
+    }
+    return std::wstring(text, static_cast<std::size_t>(length));
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    std::string bytes;
+    FILE* in = _wfopen(path.c_str(), L"rb");
+    if (in == nullptr) return bytes;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
+    std::fclose(in);
+    return bytes;
+}
+
+void ClickAt(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PumpFor(std::chrono::milliseconds(30));
+    INPUT input[2] = {};
+    input[0].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].type = INPUT_MOUSE;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input[0], sizeof(INPUT));
+    PumpFor(std::chrono::milliseconds(30));
+    SendInput(1, &input[1], sizeof(INPUT));
+    PumpFor(std::chrono::milliseconds(50));
+}
+
+void TypeText(const std::string& text) {
+    for (char c : text) {
+        WORD key = static_cast<WORD>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        bool shift = c >= 'A' && c <= 'Z';
+        if (shift) SendKey(VK_SHIFT, true);
+        TapKey(key);
+        if (shift) SendKey(VK_SHIFT, false);
+    }
+}
+
+}  // namespace drovaly::wintest

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,5 +69,55 @@ private:
 
 void SendKey(WORD virtualKey, bool down);
 void TapKey(WORD virtualKey);
+
+}  // namespace drovaly::wintest
+
+namespace drovaly::wintest {
+
+// A copy of Drovaly.exe in a fresh folder, started as a user starts it.
+class DrovalySession {
+public:
+    explicit DrovalySession(const std::wstring& arguments = L"");
+    ~DrovalySession();
+    const std::wstring& Folder() const { return folder_.Path(); }
+    ChildProcess& Process() { return *process_; }
+    // Waits for the main window to be shown; null when it never was.
+    HWND WaitForMainWindow();
+    HWND Main() const { return main_; }
+    // Starts one more copy of the same executable.
+    std::unique_ptr<ChildProcess> StartAnother(const std::wstring& arguments = L"");
+
+private:
+    TempFolder folder_;
+    std::unique_ptr<ChildProcess> process_;
+    HWND main_ = nullptr;
+};
+
+// The helper program's six kinds of window.
+class HelperWindows {
+public:
+    explicit HelperWindows(const std::wstring& folder);
+    HWND operator[](const std::string& name) const { return windows_.at(name); }
+    std::size_t size() const { return windows_.size(); }
+    bool Visible(const char* name) const { return IsWindowVisible(windows_.at(name)) != FALSE; }
+
+private:
+    std::unique_ptr<ChildProcess> process_;
+    std::map<std::string, HWND> windows_;
+};
+
+// A visible top-level window of the process with the given class and title.
+HWND FindVisibleWindow(DWORD processId, const wchar_t* className, const std::wstring& title);
+
+std::wstring TextOf(HWND window);
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFileBytes(const std::wstring& path);
+
+// A click of the left button at the centre of the window, as a user clicks.
+void ClickAt(HWND window);
+
+// Types text of letters, digits and blanks with the keyboard.
+void TypeText(const std::string& text);
 
 }  // namespace drovaly::wintest

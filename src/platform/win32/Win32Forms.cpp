@@ -224,9 +224,9 @@ HWND Win32Forms::Create(TForm& form) {
     fw->window = window;
     forms_[&form] = std::move(made);
     if (window == nullptr) return nullptr;
-    if (!isMain) {
-        // A dialog frame shows no icon in its title bar.
-        SendMessageW(window, WM_SETICON, ICON_SMALL, 0);
+    if (isMain) {
+        SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+        SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     }
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font(form.FontName, form.FontHeight)), 0);
 

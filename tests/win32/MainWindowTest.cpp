@@ -1,0 +1,309 @@
+// The main window, the single-instance guard, the password dialog and the
+// journal, as a user meets them.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <shellapi.h>
+
+#include "WinTestSupport.h"
+
+namespace drovaly::wintest {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr milliseconds kHideSettles{600};
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64];
+    int length = GetClassNameW(window, name, 64);
+    return std::wstring(name, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> out;
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        out.push_back(child);
+    }
+    return out;
+}
+
+RECT PlaceIn(HWND window, HWND parent) {
+    RECT r;
+    GetWindowRect(window, &r);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST(MainWindow, ASecondStartIsRefusedWithItsBoxAndTheFirstGoesOn) {
+    DrovalySession first;
+    ASSERT_NE(first.WaitForMainWindow(), nullptr);
+    for (const wchar_t* arguments : {L"", L"-autorun"}) {
+        SCOPED_TRACE(testing::Message() << "arguments \"" << std::string(arguments, arguments + wcslen(arguments)) << "\"");
+        auto second = first.StartAnother(arguments);
+        ASSERT_TRUE(second->Started());
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            box = FindVisibleWindow(second->Id(), L"#32770", L"二重起動エラー");
+            return box != nullptr;
+        })) << "no refusal box";
+        bool textFound = false;
+        int buttons = 0;
+        for (HWND child : Children(box)) {
+            if (TextOf(child) == L"既にDrovalyは起動しています") textFound = true;
+            if (ClassOf(child) == L"Button" && IsWindowVisible(child)) ++buttons;
+        }
+        EXPECT_TRUE(textFound);
+        EXPECT_EQ(buttons, 1) << "the box has one OK button";
+        EXPECT_EQ(FindProcessWindow(second->Id(), L"TForm1"), nullptr)
+            << "the refused copy made its main window";
+
+        SetForegroundWindow(box);
+        PumpFor(milliseconds(50));
+        TapKey(VK_RETURN);
+        EXPECT_EQ(second->WaitForExit(10000), 0u) << "the refused copy did not end with code 0";
+        EXPECT_TRUE(IsWindowVisible(first.Main())) << "the running copy was disturbed";
+    }
+}
+
+struct Expected {
+    const char* parent;  // "" for the form itself
+    const wchar_t* className;
+    const wchar_t* text;
+    int left, top, width, height;
+    bool visible;
+    bool growsToItsText;  // labels size themselves to their text
+};
+
+TEST(MainWindow, FrameAndControlsAreWhereTheyBelong) {
+    DrovalySession session;
+    HWND main = session.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+
+    EXPECT_EQ(TextOf(main), L"Drovaly ver1.01");
+    RECT client;
+    GetClientRect(main, &client);
+    EXPECT_EQ(client.right, 623);
+    EXPECT_EQ(client.bottom, 579);
+    LONG style = GetWindowLongW(main, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME) << "the user must not be able to resize the window";
+    HWND application = GetWindow(main, GW_OWNER);
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(TextOf(application), L"Drovaly") << "the taskbar entry's title";
+    EXPECT_TRUE(IsWindowVisible(application));
+    // The program's icon: one 32 x 32 image with 32 bits per pixel. (Wine
+    // answers no query for another process's window icon, so the executable
+    // is asked.)
+    HICON icon = nullptr;
+    const std::wstring exe = session.Folder() + L"Drovaly.exe";
+    EXPECT_EQ(ExtractIconExW(exe.c_str(), -1, nullptr, nullptr, 0), 1u);
+    ASSERT_EQ(ExtractIconExW(exe.c_str(), 0, &icon, nullptr, 1), 1u);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bitmap = {};
+    GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, 32);
+    EXPECT_EQ(bitmap.bmHeight, 32);
+    EXPECT_EQ(bitmap.bmBitsPixel, 32);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+    RECT frame;
+    GetWindowRect(main, &frame);
+    const int screenCentre = GetSystemMetrics(SM_CXSCREEN) / 2;
+    EXPECT_LE(std::abs((frame.left + frame.right) / 2 - screenCentre), 1) << "not centred";
+
+    const std::vector<Expected> table = {
+        {"", L"Button", L"", 8, 24, 609, 193, true, false},
+        {"GroupBox1", L"Static", L"実行キー 1", 72, 24, 90, 19, true, true},
+        {"GroupBox1", L"Edit", L"Esc", 176, 20, 249, 27, true, false},
+        {"GroupBox1", L"Button", L"クリア", 432, 20, 57, 21, true, false},
+        {"GroupBox1", L"Static", L"実行キー 2", 72, 76, 90, 19, true, true},
+        {"GroupBox1", L"Edit", L"なし", 176, 76, 89, 21, true, false},
+        {"GroupBox1", L"Static", L"+", 274, 80, 6, 12, true, true},
+        {"GroupBox1", L"Edit", L"なし", 288, 76, 89, 21, true, false},
+        {"GroupBox1", L"Static", L"+", 386, 80, 6, 12, true, true},
+        {"GroupBox1", L"Edit", L"なし", 400, 76, 89, 21, true, false},
+        {"GroupBox1", L"Button", L"クリア", 208, 100, 57, 21, true, false},
+        {"GroupBox1", L"Button", L"クリア", 320, 100, 57, 21, true, false},
+        {"GroupBox1", L"Button", L"クリア", 432, 100, 57, 21, true, false},
+        {"GroupBox1", L"Static", L"マウス", 72, 136, 52, 19, true, true},
+        // The closed box is as high as its font needs: 27 with the interface's
+        // font, more with a taller stand-in.
+        {"GroupBox1", L"ComboBox", L"なし", 176, 136, 313, 27, true, true},
+        {"", L"Button", L"ウィンドウを隠さないプログラム", 8, 248, 609, 225, true, false},
+        {"GroupBox2", L"SysListView32", L"", 8, 32, 585, 137, true, false},
+        {"GroupBox2", L"Button", L"新規追加", 208, 184, 75, 25, true, false},
+        {"GroupBox2", L"Button", L"削除", 312, 184, 75, 25, true, false},
+        {"", L"Button", L"オプション", 8, 488, 609, 73, true, false},
+        {"GroupBox3", L"Button", L"常駐する", 32, 24, 97, 17, true, false},
+        {"GroupBox3", L"Button", L"復帰時にパスワードを求める", 160, 24, 169, 17, true, false},
+        {"GroupBox3", L"Edit", L"", 160, 40, 225, 20, true, false},
+        {"", L"Button", L"Dummy", 120, 0, 75, 25, false, false},
+    };
+    // The group boxes are found first by their places on the form.
+    std::map<std::string, HWND> parents = {{"", main}};
+    const std::pair<const char*, int> groups[] = {{"GroupBox1", 24}, {"GroupBox2", 248}, {"GroupBox3", 488}};
+    for (auto& [name, top] : groups) {
+        for (HWND child : Children(main)) {
+            if (ClassOf(child) == L"Button" && PlaceIn(child, main).top == top) parents[name] = child;
+        }
+        ASSERT_TRUE(parents.count(name)) << name << " not found";
+    }
+    for (const Expected& e : table) {
+        SCOPED_TRACE(testing::Message() << e.parent << " " << e.left << "," << e.top);
+        HWND parent = parents.at(e.parent);
+        HWND found = nullptr;
+        for (HWND child : Children(parent)) {
+            RECT r = PlaceIn(child, parent);
+            if (ClassOf(child) == e.className && r.left == e.left && r.top == e.top) found = child;
+        }
+        ASSERT_NE(found, nullptr) << "no control of its kind at its place";
+        RECT r = PlaceIn(found, parent);
+        if (e.growsToItsText) {
+            EXPECT_GE(r.right - r.left, e.width);
+            EXPECT_GE(r.bottom - r.top, e.height);
+        } else {
+            EXPECT_EQ(r.right - r.left, e.width);
+            EXPECT_EQ(r.bottom - r.top, e.height);
+        }
+        if (std::wstring(e.className) != L"SysListView32") {
+            EXPECT_EQ(TextOf(found), e.text);
+        }
+        EXPECT_EQ(IsWindowVisible(found) != FALSE, e.visible);
+    }
+    // The password box shows stars.
+    for (HWND child : Children(parents.at("GroupBox3"))) {
+        if (ClassOf(child) == L"Edit") {
+            EXPECT_TRUE(GetWindowLongW(child, GWL_STYLE) & ES_PASSWORD);
+            EXPECT_EQ(SendMessageW(child, EM_GETPASSWORDCHAR, 0, 0), '*');
+        }
+    }
+}
+
+class WithHelper : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(session_.WaitForMainWindow(), nullptr);
+        helper_ = std::make_unique<HelperWindows>(session_.Folder());
+        ASSERT_EQ(helper_->size(), 6u);
+        focus_.BringToFront();
+    }
+    HWND Find(HWND parent, const wchar_t* className, const std::wstring& text) {
+        for (HWND child : Children(parent)) {
+            if (ClassOf(child) == className && TextOf(child) == text) return child;
+            if (HWND inner = Find(child, className, text)) return inner;
+        }
+        return nullptr;
+    }
+    HWND PasswordBox() {
+        HWND options = Find(session_.Main(), L"Button", L"オプション");
+        for (HWND child : Children(options)) {
+            if (ClassOf(child) == L"Edit") return child;
+        }
+        return nullptr;
+    }
+    void Press(WORD key) {
+        focus_.BringToFront();
+        TapKey(key);
+    }
+    bool HelperHidden() {
+        return !helper_->Visible("captioned") && !helper_->Visible("popup_titled") &&
+               !helper_->Visible("minimised");
+    }
+    bool HelperShown() {
+        return helper_->Visible("captioned") && helper_->Visible("popup_titled") &&
+               helper_->Visible("minimised");
+    }
+    HWND Dialog() { return FindVisibleWindow(session_.Process().Id(), L"TPasswordDlg", L"パスワード"); }
+
+    DrovalySession session_;
+    FocusWindow focus_;
+    std::unique_ptr<HelperWindows> helper_;
+};
+
+TEST_F(WithHelper, PasswordFlow) {
+    ClickAt(Find(session_.Main(), L"Button", L"復帰時にパスワードを求める"));
+    HWND password = PasswordBox();
+    ASSERT_NE(password, nullptr);
+    ClickAt(password);
+    TypeText("pw1");
+
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return HelperHidden(); }));
+    PumpFor(kHideSettles);
+
+    Press(VK_ESCAPE);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = Dialog()) != nullptr; })) << "no password dialog";
+    PumpFor(milliseconds(200));
+    TypeText("bad");
+    TapKey(VK_RETURN);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        box = FindVisibleWindow(session_.Process().Id(), L"#32770", L"エラー");
+        return box != nullptr;
+    })) << "no error box for a wrong password";
+    EXPECT_NE(Find(box, L"Static", L"パスワードが一致しません"), nullptr);
+    EXPECT_TRUE(HelperHidden());
+    SetForegroundWindow(box);
+    PumpFor(milliseconds(50));
+    TapKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }));
+    PumpFor(milliseconds(300));
+    EXPECT_TRUE(HelperHidden()) << "a wrong password showed the windows";
+
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = Dialog()) != nullptr; })) << "no dialog the second time";
+    HWND field = Find(dialog, L"Edit", L"");
+    EXPECT_NE(field, nullptr) << "the dialog's field is not empty";
+    PumpFor(milliseconds(200));
+    TypeText("pw1");
+    TapKey(VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return HelperShown(); })) << "the right password did not restore";
+}
+
+TEST_F(WithHelper, JournalAfterTwoHides) {
+    for (int hide = 0; hide < 2; ++hide) {
+        Press(VK_ESCAPE);
+        ASSERT_TRUE(WaitUntil([&] { return HelperHidden(); }));
+        PumpFor(kHideSettles);
+        Press(VK_ESCAPE);
+        ASSERT_TRUE(WaitUntil([&] { return HelperShown(); }));
+        PumpFor(kHideSettles);
+    }
+    std::string bytes = ReadFileBytes(session_.Folder() + L"HWND.dat");
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(0, 4), "HWND");
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 4, 4);
+    ASSERT_EQ(bytes.size(), 8u + 4u * count);
+    std::vector<std::uint32_t> handles(count);
+    std::memcpy(handles.data(), bytes.data() + 8, 4u * count);
+    auto occurrences = [&](HWND w) {
+        auto h = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(w));
+        return std::count(handles.begin(), handles.end(), h);
+    };
+    for (const char* name : {"captioned", "popup_titled", "minimised"}) {
+        EXPECT_EQ(occurrences((*helper_)[name]), 2) << name << " is not in both hides' blocks";
+    }
+    for (const char* name : {"program_manager", "untitled", "hidden"}) {
+        EXPECT_EQ(occurrences((*helper_)[name]), 0) << name << " was listed";
+    }
+    EXPECT_EQ(count % 2, 0u) << "the two hides listed the same windows";
+}
+
+}  // namespace
+}  // namespace drovaly::wintest

@@ -52,6 +52,9 @@ TEXTS = [
     ("kPasswordPrompt", "パスワードの入力 :"),
     ("kOk", "OK"),
     ("kCancel", "キャンセル"),
+    ("kPathNotStorable", "このパスの文字は扱えないため、登録できません"),
+    ("kRunKey", "Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+    ("kAutorunSwitch", "-autorun"),
 ]
 
 
@@ -86,7 +89,7 @@ def main():
     root = pathlib.Path(__file__).resolve().parent.parent
     (root / "src/app/Texts.h").write_text("\n".join(lines), encoding="utf-8")
 
-    rows = [f'    {{drovaly::texts::{n}, "{t}"}},' for n, t in TEXTS]
+    rows = [f'    {{drovaly::texts::{n}, "{t.replace(chr(92), chr(92) * 2)}"}},' for n, t in TEXTS]
     (root / "tests/unit/TextsTable.inc").write_text(
         "// Written by tools/gen_texts.py.\n" + "\n".join(rows) + "\n", encoding="utf-8")
 

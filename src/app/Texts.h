@@ -94,5 +94,11 @@ inline constexpr char kPasswordPrompt[] = "\x83p\x83X\x83\x8F\x81[\x83h\x82\xCC\
 inline constexpr char kOk[] = "OK";
 // キャンセル
 inline constexpr char kCancel[] = "\x83L\x83\x83\x83\x93\x83Z\x83\x8B";
+// このパスの文字は扱えないため、登録できません
+inline constexpr char kPathNotStorable[] = "\x82\xB1\x82\xCC\x83p\x83X\x82\xCC\x95\xB6\x8E\x9A\x82\xCD\x88\xB5\x82\xA6\x82\xC8\x82\xA2\x82\xBD\x82\xDF\x81" "A\x93o\x98^\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
+// Software\Microsoft\Windows\CurrentVersion\Run
+inline constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// -autorun
+inline constexpr char kAutorunSwitch[] = "-autorun";
 
 }  // namespace drovaly::texts

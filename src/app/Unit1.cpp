@@ -86,7 +86,22 @@ TForm1::TForm1(Platform platform) : platform_(platform) {
     Button3.Visible = false;
 
     PopupMenu1 = {"PopupMenu1", {{"Exit1", texts::kExit, nullptr}}};
-    PopupMenu2 = {"PopupMenu2", {{"N1", texts::kAdd, nullptr}, {"Delete1", texts::kDelete, nullptr}}};
+    PopupMenu2 = {"PopupMenu2",
+                  {{"N1", texts::kAdd, [this] { Button1Click(); }},
+                   {"Delete1", texts::kDelete, [this] { Button2Click(); }}}};
+    ListView1.PopupMenu = &PopupMenu2;
+    OpenDialog1.Filter = texts::kExeFilter;
+
+    // Events of the controls.
+    Button4.OnClick = [this] { Button4Click(); };
+    Button5.OnClick = [this] { Button5Click(); };
+    Button6.OnClick = [this] { Button6Click(); };
+    Button7.OnClick = [this] { Button7Click(); };
+    ComboBox1.OnChange = [this] { ComboBox1Change(); };
+    Button1.OnClick = [this] { Button1Click(); };
+    Button2.OnClick = [this] { Button2Click(); };
+    ListView1.OnKeyDown = [this](int key, unsigned shift) { ListView1KeyDown(key, shift); };
+    CheckBox1.OnClick = [this] { CheckBox1Click(); };
 
     Controls = {&GroupBox1, &Label1,   &Edit1,     &Button4,   &Label3,    &Edit3,
                 &Label4,    &Edit4,    &Label5,    &Edit5,     &Button5,   &Button6,

@@ -25,6 +25,10 @@ struct Platform {
     IMutexes& mutexes;
     IFileSystem& files;
     IFormWindows& formWindows;
+    IKeyboardFocus& keyboard;
+    IRegistry& registry;
+    IModule& module;
+    IOpenFileDialog& openDialog;
 };
 
 inline constexpr int kHiddenWindowsCapacity = 1024;
@@ -88,6 +92,9 @@ public:
 
     TPopupMenu PopupMenu1;  // the tray menu
     TPopupMenu PopupMenu2;  // the context menu of ListView1
+    struct TOpenDialog {
+        std::string Filter;
+    } OpenDialog1;
 
     // The password dialog that a restore shows.
     IPasswordPrompt* PasswordDlg = nullptr;
@@ -103,6 +110,21 @@ public:
 
     // --- trigger detection ---------------------------------------------------
     void ApplicationEvents1Message(const Msg& msg, bool& handled);
+
+    // --- trigger settings and key capture ------------------------------------
+    void ApplicationEvents2Message(const Msg& msg, bool& handled);
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void ComboBox1Change();
+
+    // --- excluded programs and start at logon --------------------------------
+    void AddExcludedProgram(const std::string& path);
+    void Button1Click();
+    void Button2Click();
+    void ListView1KeyDown(int key, unsigned shift);
+    void CheckBox1Click();
 
     // --- hide and restore ----------------------------------------------------
     void ToggleWindows();

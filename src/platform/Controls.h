@@ -36,6 +36,17 @@ public:
     virtual void RowDeleted(int /*index*/) {}
 };
 
+struct TMenuItem {
+    std::string name;
+    std::string caption;
+    std::function<void()> OnClick;
+};
+
+struct TPopupMenu {
+    std::string name;
+    std::vector<TMenuItem> items;
+};
+
 class TControl {
 public:
     TControl(ControlKind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
@@ -52,6 +63,7 @@ public:
     int TabOrder = -1;           // -1: the control takes no focus by Tab
     bool Visible = true;
     int FontHeight = 12;         // characters of this many pixels
+    TPopupMenu* PopupMenu = nullptr;  // opened by a right click on the control
 
     // The control's window, 0 while it has none.
     Hwnd32 Handle() const { return handle_; }
@@ -210,17 +222,6 @@ public:
 private:
     std::vector<Row> rows_;
     int selected_ = -1;
-};
-
-struct TMenuItem {
-    std::string name;
-    std::string caption;
-    std::function<void()> OnClick;
-};
-
-struct TPopupMenu {
-    std::string name;
-    std::vector<TMenuItem> items;
 };
 
 }  // namespace drovaly

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/Types.h"
 
@@ -48,6 +49,21 @@ public:
     virtual bool IsKeyDown(VirtualKey key) = 0;
     // The system's millisecond tick, wrapping at 2^32.
     virtual std::uint32_t GetTickCount() = 0;
+};
+
+}  // namespace drovaly
+
+namespace drovaly {
+
+// The keyboard focus of the GUI thread and the names of keys.
+class IKeyboardFocus {
+public:
+    virtual ~IKeyboardFocus() = default;
+    virtual Hwnd32 GetFocus() = 0;
+    virtual void SetFocus(Hwnd32 window) = 0;
+    // The keyboard layout's name of the key of a key message's lParam, at
+    // most 31 bytes of code page 932; empty when the layout has none.
+    virtual std::string KeyName(std::intptr_t lParam) = 0;
 };
 
 }  // namespace drovaly

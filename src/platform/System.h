@@ -17,3 +17,30 @@ public:
 };
 
 }  // namespace drovaly
+
+namespace drovaly {
+
+// The registry value that starts the program at logon.
+class IRegistry {
+public:
+    virtual ~IRegistry() = default;
+    using Key = std::uintptr_t;
+    // Opens the current user's Run key for writing; never creates it.
+    virtual bool OpenRunKey(Key& key) = 0;
+    // Writes a REG_SZ value; the data is code page 932 text, stored with its
+    // terminating zero.
+    virtual bool SetStringValue(Key key, const std::string& name, const std::string& data) = 0;
+    virtual bool DeleteValue(Key key, const std::string& name) = 0;
+    virtual void Close(Key key) = 0;
+};
+
+// The running program's own executable.
+class IModule {
+public:
+    virtual ~IModule() = default;
+    // The full path of the executable as code page 932 text; false when the
+    // path cannot be had or has characters code page 932 cannot hold.
+    virtual bool ExecutablePath(std::string& path) = 0;
+};
+
+}  // namespace drovaly

@@ -1,0 +1,39 @@
+// "常駐する": the value under the current user's Run key that starts the
+// program at logon with "-autorun".
+#include "app/Texts.h"
+#include "app/Unit1.h"
+
+namespace drovaly {
+namespace {
+constexpr char kRunValueName[] = "Drovaly";
+}
+
+void TForm1::CheckBox1Click() {
+    IRegistry& registry = platform_.registry;
+    IRegistry::Key key = 0;
+    if (CheckBox1.Checked()) {
+        if (!registry.OpenRunKey(key)) {
+            ShowMessageBox(platform_.messageBoxes, texts::kRegistryOpenFailed, texts::kErrorCaption, 0);
+            // Clearing the box runs this handler again, the unticked way.
+            CheckBox1.SetChecked(false);
+            return;
+        }
+        std::string path;
+        bool written = false;
+        if (platform_.module.ExecutablePath(path)) {
+            // Quoted, so that a path with blanks stays one argument.
+            const std::string data = "\"" + path + "\" " + texts::kAutorunSwitch;
+            written = registry.SetStringValue(key, kRunValueName, data);
+        }
+        if (!written) {
+            ShowMessageBox(platform_.messageBoxes, texts::kRegistryWriteFailed, texts::kErrorCaption, 0);
+        }
+        registry.Close(key);
+        return;
+    }
+    if (!registry.OpenRunKey(key)) return;
+    registry.DeleteValue(key, kRunValueName);
+    registry.Close(key);
+}
+
+}  // namespace drovaly

@@ -22,28 +22,6 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kHideSettles{600};
 
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64];
-    int length = GetClassNameW(window, name, 64);
-    return std::wstring(name, static_cast<std::size_t>(length > 0 ? length : 0));
-}
-
-std::vector<HWND> Children(HWND parent) {
-    std::vector<HWND> out;
-    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        out.push_back(child);
-    }
-    return out;
-}
-
-RECT PlaceIn(HWND window, HWND parent) {
-    RECT r;
-    GetWindowRect(window, &r);
-    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 TEST(MainWindow, ASecondStartIsRefusedWithItsBoxAndTheFirstGoesOn) {
     DrovalySession first;
     ASSERT_NE(first.WaitForMainWindow(), nullptr);
@@ -202,11 +180,7 @@ protected:
         focus_.BringToFront();
     }
     HWND Find(HWND parent, const wchar_t* className, const std::wstring& text) {
-        for (HWND child : Children(parent)) {
-            if (ClassOf(child) == className && TextOf(child) == text) return child;
-            if (HWND inner = Find(child, className, text)) return inner;
-        }
-        return nullptr;
+        return FindChild(parent, className, text);
     }
     HWND PasswordBox() {
         HWND options = Find(session_.Main(), L"Button", L"オプション");
@@ -256,7 +230,7 @@ TEST_F(WithHelper, PasswordFlow) {
         box = FindVisibleWindow(session_.Process().Id(), L"#32770", L"エラー");
         return box != nullptr;
     })) << "no error box for a wrong password";
-    EXPECT_NE(Find(box, L"Static", L"パスワードが一致しません"), nullptr);
+    EXPECT_NE(FindChild(box, L"Static", L"パスワードが一致しません"), nullptr);
     EXPECT_TRUE(HelperHidden());
     SetForegroundWindow(box);
     PumpFor(milliseconds(50));
@@ -267,7 +241,7 @@ TEST_F(WithHelper, PasswordFlow) {
 
     Press(VK_ESCAPE);
     ASSERT_TRUE(WaitUntil([&] { return (dialog = Dialog()) != nullptr; })) << "no dialog the second time";
-    HWND field = Find(dialog, L"Edit", L"");
+    HWND field = FindChild(dialog, L"Edit", L"");
     EXPECT_NE(field, nullptr) << "the dialog's field is not empty";
     PumpFor(milliseconds(200));
     TypeText("pw1");

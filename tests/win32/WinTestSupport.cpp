@@ -253,6 +253,44 @@ std::wstring TextOf(HWND window) {
     return std::wstring(text, static_cast<std::size_t>(length));
 }
 
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64];
+    int length = GetClassNameW(window, name, 64);
+    return std::wstring(name, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> out;
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        out.push_back(child);
+    }
+    return out;
+}
+
+RECT PlaceIn(HWND window, HWND parent) {
+    RECT r;
+    GetWindowRect(window, &r);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+HWND FindChild(HWND parent, const wchar_t* className, const std::wstring& text) {
+    for (HWND child : Children(parent)) {
+        if (ClassOf(child) == className && TextOf(child) == text) return child;
+        if (HWND inner = FindChild(child, className, text)) return inner;
+    }
+    return nullptr;
+}
+
+HWND ChildAt(HWND parent, const wchar_t* className, int left, int top) {
+    for (HWND child : Children(parent)) {
+        RECT r = PlaceIn(child, parent);
+        if (ClassOf(child) == className && r.left == left && r.top == top) return child;
+    }
+    return nullptr;
+}
+
 std::string ReadFileBytes(const std::wstring& path) {
     std::string bytes;
     FILE* in = _wfopen(path.c_str(), L"rb");

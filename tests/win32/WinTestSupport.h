@@ -110,6 +110,14 @@ private:
 HWND FindVisibleWindow(DWORD processId, const wchar_t* className, const std::wstring& title);
 
 std::wstring TextOf(HWND window);
+std::wstring ClassOf(HWND window);
+std::vector<HWND> Children(HWND parent);
+// The window's rectangle in the client coordinates of parent.
+RECT PlaceIn(HWND window, HWND parent);
+// A descendant of parent with the class and text; null when there is none.
+HWND FindChild(HWND parent, const wchar_t* className, const std::wstring& text);
+// The child of parent with the class at the place's top left corner.
+HWND ChildAt(HWND parent, const wchar_t* className, int left, int top);
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);

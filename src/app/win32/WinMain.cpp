@@ -11,6 +11,7 @@
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Forms.h"
 #include "platform/win32/Win32RawInput.h"
+#include "platform/win32/Win32Settings.h"
 #include "platform/win32/Win32System.h"
 
 namespace {
@@ -25,12 +26,19 @@ void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& mess
     win32::Win32Desktop desktop;
     win32::Win32RawInput input;
     win32::Win32FileSystem files;
+    win32::Win32KeyboardFocus keyboard;
+    win32::Win32Registry registry;
+    win32::Win32Module module;
+    win32::Win32OpenFileDialog openDialog;
 
     // The main form: its window and controls exist before its start-up runs.
-    TForm1 form1(Platform{desktop, input, application, messageBoxes, mutexes, files, forms});
+    TForm1 form1(Platform{desktop, input, application, messageBoxes, mutexes, files, forms,
+                          keyboard, registry, module, openDialog});
     forms.Create(form1);
     application.AddHook(
         [&form1](const Msg& msg, bool& handled) { form1.ApplicationEvents1Message(msg, handled); });
+    application.AddHook(
+        [&form1](const Msg& msg, bool& handled) { form1.ApplicationEvents2Message(msg, handled); });
     form1.FormCreate();
 
     TPasswordDlg passwordDlg(forms);

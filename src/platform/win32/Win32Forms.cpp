@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Forms.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <string>
@@ -103,6 +104,25 @@ BOOL CALLBACK CollectEnabled(HWND window, LPARAM parameter) {
 }
 
 }  // namespace
+
+void PopupAt(TPopupMenu& menu, HWND owner, POINT at) {
+    HMENU popup = CreatePopupMenu();
+    UINT id = 1;
+    for (const TMenuItem& item : menu.items) {
+        AppendMenuW(popup, MF_STRING, id++, Cp932ToWide(item.caption).c_str());
+    }
+    // The menu closes when the user clicks elsewhere only while its owner is
+    // the foreground window.
+    SetForegroundWindow(owner);
+    UINT chosen = static_cast<UINT>(TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN,
+                                                   at.x, at.y, 0, owner, nullptr));
+    PostMessageW(owner, WM_NULL, 0, 0);
+    DestroyMenu(popup);
+    if (chosen >= 1 && chosen <= menu.items.size()) {
+        const TMenuItem& item = menu.items[chosen - 1];
+        if (item.OnClick) item.OnClick();
+    }
+}
 
 struct Win32Forms::FormWindow {
     Win32Forms* owner = nullptr;
@@ -556,6 +576,21 @@ LRESULT CALLBACK Win32Forms::FormProc(HWND window, UINT message, WPARAM wParam, 
                 if (edit->item.pszText == nullptr) return FALSE;
                 list->CaptionEditedByUser(edit->item.iItem, WideToCp932Lossy(edit->item.pszText));
                 return TRUE;
+            }
+            break;
+        }
+        case WM_CONTEXTMENU: {
+            HWND target = reinterpret_cast<HWND>(wParam);
+            for (auto& cw : fw->controls) {
+                if (cw->window != target || cw->control->PopupMenu == nullptr) continue;
+                POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                if (lParam == -1) {  // from the keyboard: at the control
+                    RECT r;
+                    GetWindowRect(target, &r);
+                    at = {r.left + 8, r.top + 8};
+                }
+                PopupAt(*cw->control->PopupMenu, window, at);
+                return 0;
             }
             break;
         }

@@ -16,6 +16,9 @@ namespace drovaly::win32 {
 // the system's forms, mirrored into their control objects and raising the
 // controls' events; the application window with the taskbar entry; modal
 // showing.
+// Opens the popup menu at a point of the screen and runs the chosen item.
+void PopupAt(TPopupMenu& menu, HWND owner, POINT at);
+
 class Win32Forms : public IFormWindows, public IModalRunner {
 public:
     Win32Forms(Win32Application& application, const std::string& applicationTitle, HICON icon);

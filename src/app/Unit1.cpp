@@ -85,7 +85,7 @@ TForm1::TForm1(Platform platform) : platform_(platform) {
     Button3.Caption = texts::kDummy;
     Button3.Visible = false;
 
-    PopupMenu1 = {"PopupMenu1", {{"Exit1", texts::kExit, nullptr}}};
+    PopupMenu1 = {"PopupMenu1", {{"Exit1", texts::kExit, [this] { Exit1Click(); }}}};
     PopupMenu2 = {"PopupMenu2",
                   {{"N1", texts::kAdd, [this] { Button1Click(); }},
                    {"Delete1", texts::kDelete, [this] { Button2Click(); }}}};
@@ -110,17 +110,47 @@ TForm1::TForm1(Platform platform) : platform_(platform) {
 }
 
 bool TForm1::FormCreate() {
+    IFormWindows& windows = platform_.formWindows;
+    // 1. Every message of the main window passes through NewWndProc from here
+    //    on, also in the message boxes the settings may show.
+    WndProcInstance = windows.MakeWindowProc([this](TMessage& message) { NewWndProc(message); });
+    OldWndProc = windows.SetWindowProc(Handle(), WndProcInstance);
+    // 2. to 4.
+    ExcludedPaths.clear();
     HiddenWindows.assign(kHiddenWindowsCapacity, 0);
     TriggerKey = 27;  // Esc
+    // 5.
+    LoadSettings();
+    // 6.
     if (!RegisterRawInput()) return false;
+    // 7.
+    SetTrayIcon(platform_.notifyIcon, windows, *this, true);
+    // 8. A start at logon stays in the tray and begins a new journal.
+    bool startHidden = false;
+    for (const std::string& argument : platform_.commandLine.Arguments()) {
+        if (argument == texts::kAutorunSwitch) {
+            startHidden = true;
+            platform_.files.Delete(kJournalFile);
+            break;
+        }
+    }
+    // 9. to 11.
     TriggerKeyArmed = 1;
     ComboArmed = 1;
-    platform_.formWindows.SetVisible(*this, true);
+    windows.SetVisible(*this, !startHidden);
     MutexHandle = platform_.mutexes.Create(texts::kMutexName);
     return true;
 }
 
 void TForm1::FormDestroy() {
+    SaveSettings();
+    SetTrayIcon(platform_.notifyIcon, platform_.formWindows, *this, false);
+    if (WndProcInstance != 0) {
+        platform_.formWindows.SetWindowProc(Handle(), OldWndProc);
+        platform_.formWindows.FreeWindowProc(WndProcInstance);
+        WndProcInstance = 0;
+    }
+    ExcludedPaths.clear();
     if (MutexHandle != 0) platform_.mutexes.Close(MutexHandle);
     MutexHandle = 0;
 }

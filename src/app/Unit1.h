@@ -29,6 +29,8 @@ struct Platform {
     IRegistry& registry;
     IModule& module;
     IOpenFileDialog& openDialog;
+    INotifyIcon& notifyIcon;
+    ICommandLine& commandLine;
 };
 
 inline constexpr int kHiddenWindowsCapacity = 1024;
@@ -58,6 +60,8 @@ public:
     std::vector<std::string> ExcludedPaths;
     std::uint8_t Quitting = 0;
     IMutexes::Handle MutexHandle = 0;
+    IFormWindows::WindowProc WndProcInstance = 0;
+    IFormWindows::WindowProc OldWndProc = 0;
     // True while HideWindows runs; a trigger seen in its dispatch step is dropped.
     bool HideRunning = false;
 
@@ -104,6 +108,14 @@ public:
     // the program is ending.
     bool FormCreate();
     void FormDestroy();
+
+    // --- the main window's procedure and the tray -----------------------------
+    void NewWndProc(TMessage& message);
+    void Exit1Click();
+
+    // --- settings.dat ------------------------------------------------------------
+    void SaveSettings();
+    void LoadSettings();
     // Registers keyboard and mouse for raw input; on failure reports it,
     // marks the program as quitting and asks the loop to end.
     bool RegisterRawInput();
@@ -141,6 +153,10 @@ private:
 
     Platform platform_;
 };
+
+// Adds the notification-area icon of the window, or deletes it. A failed add
+// puts the error code in the window's caption.
+void SetTrayIcon(INotifyIcon& shell, IFormWindows& windows, TForm& window, bool add);
 
 // Shows a modal message box; every call site passes type 0 (one OK button).
 void ShowMessageBox(IMessageBoxes& boxes, const std::string& text, const std::string& caption,

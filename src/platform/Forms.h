@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,14 @@ private:
 
 namespace drovaly {
 
+// One message as a window procedure gets it, with the result it returns.
+struct TMessage {
+    std::uint32_t Msg = 0;
+    std::uintptr_t WParam = 0;
+    std::intptr_t LParam = 0;
+    std::intptr_t Result = 0;
+};
+
 // The window layer's operations on whole forms.
 class IFormWindows {
 public:
@@ -43,6 +53,53 @@ public:
     // The form framework's visible state of the form: showing the main form
     // also shows the application window with its taskbar entry.
     virtual void SetVisible(TForm& form, bool visible) = 0;
+    virtual void SetCaption(TForm& form, const std::string& caption) = 0;
+    // The form framework's close: closing the main form ends the application.
+    virtual void Close(TForm& form) = 0;
+    // The application's own window, which carries the taskbar entry.
+    virtual Hwnd32 ApplicationWindow() = 0;
+
+    // A window procedure bound to a callback, and its installation in place
+    // of a window's procedure. Procedures are opaque values of the layer.
+    using WindowProc = std::uintptr_t;
+    virtual WindowProc MakeWindowProc(std::function<void(TMessage&)> callback) = 0;
+    virtual void FreeWindowProc(WindowProc procedure) = 0;
+    // Installs the procedure; returns the one the window had before.
+    virtual WindowProc SetWindowProc(Hwnd32 window, WindowProc procedure) = 0;
+    virtual std::intptr_t CallWindowProc(WindowProc procedure, Hwnd32 window,
+                                         const TMessage& message) = 0;
+
+    virtual void ShowWindow(Hwnd32 window, int command) = 0;
+    virtual void SetForegroundWindow(Hwnd32 window) = 0;
+    virtual bool GetCursorPos(int& x, int& y) = 0;
+    // Opens the popup menu at a point of the screen; the chosen item's
+    // OnClick runs before it returns.
+    virtual void Popup(TPopupMenu& menu, Hwnd32 owner, int x, int y) = 0;
+    // The message the shell broadcasts when the taskbar has been made anew.
+    virtual std::uint32_t TaskbarCreatedMessage() = 0;
+};
+
+// The notification-area icon.
+class INotifyIcon {
+public:
+    virtual ~INotifyIcon() = default;
+    struct Record {
+        Hwnd32 window = 0;
+        std::uint32_t id = 0;
+        std::uint32_t flags = 0;
+        std::uint32_t callbackMessage = 0;
+        std::string tip;  // code page 932, at most 63 bytes
+    };
+    // NIM_ADD with the form's icon; false and the error code on failure.
+    virtual bool Add(const Record& record, std::uint32_t& errorCode) = 0;
+    virtual void Delete(const Record& record) = 0;
+};
+
+// The command line, split as the platform splits it: index 0 is the program.
+class ICommandLine {
+public:
+    virtual ~ICommandLine() = default;
+    virtual std::vector<std::string> Arguments() = 0;
 };
 
 }  // namespace drovaly

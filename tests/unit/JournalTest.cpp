@@ -75,9 +75,10 @@ TEST(Journal, HidesAppendTheirListsAndARestoreLeavesTheFileAlone) {
 TEST(Journal, AHideThatFindsNothingDoesNotTouchTheFile) {
     fakes::FormOnFakes f;
     ASSERT_TRUE(f.form.FormCreate());
+    const int opensBefore = f.files.opens;
     f.form.ToggleWindows();
     EXPECT_FALSE(f.files.Exists("HWND.dat"));
-    EXPECT_EQ(f.files.opens, 0);
+    EXPECT_EQ(f.files.opens, opensBefore);
 }
 
 TEST(Journal, AnUnwritableJournalDoesNotStopTheHide) {

@@ -65,6 +65,14 @@ protected:
         return Visible("captioned") && Visible("popup_titled") && Visible("minimised") &&
                IsWindowVisible(main_);
     }
+    std::string State() {
+        std::string out;
+        for (const char* name : {"captioned", "popup_titled", "minimised", "program_manager",
+                                 "untitled", "hidden"}) {
+            out += std::string(name) + (Visible(name) ? " shown, " : " hidden, ");
+        }
+        return out + "Drovaly " + (IsWindowVisible(main_) ? "shown" : "hidden");
+    }
     void ExpectOthersUntouched() {
         EXPECT_TRUE(Visible("program_manager")) << "a captionless \"Program Manager\" was hidden";
         EXPECT_TRUE(Visible("untitled")) << "a captionless untitled window was hidden";
@@ -104,9 +112,9 @@ TEST_F(EndToEnd, AHeldEscTogglesOnce) {
         PumpFor(milliseconds(40));
         SendKey(VK_ESCAPE, true);
     }
-    ASSERT_TRUE(WaitUntil([&] { return QualifyingHidden(); }));
+    ASSERT_TRUE(WaitUntil([&] { return QualifyingHidden(); })) << State();
     PumpFor(milliseconds(1500));
-    EXPECT_TRUE(QualifyingHidden()) << "a repeated key-down toggled again";
+    EXPECT_TRUE(QualifyingHidden()) << "a repeated key-down toggled again: " << State();
     SendKey(VK_ESCAPE, false);
     PumpFor(milliseconds(300));
     EXPECT_TRUE(QualifyingHidden()) << "the release toggled";
@@ -125,10 +133,10 @@ TEST_F(EndToEnd, EscWithAltHeldDoesNothing) {
     PumpFor(milliseconds(30));
     SendKey(VK_MENU, false);
     PumpFor(milliseconds(1000));
-    EXPECT_TRUE(QualifyingShown()) << "Esc pressed with Alt held toggled";
+    EXPECT_TRUE(QualifyingShown()) << "Esc pressed with Alt held toggled: " << State();
 
     Press(VK_ESCAPE);  // a plain Esc still works afterwards
-    EXPECT_TRUE(WaitUntil([&] { return QualifyingHidden(); }));
+    EXPECT_TRUE(WaitUntil([&] { return QualifyingHidden(); })) << State();
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+// The main window's own procedure in front of the form framework's, and the
+// notification-area icon with its menu.
+#include <cstdio>
+
+#include "app/Unit1.h"
+
+namespace drovaly {
+namespace {
+
+constexpr std::uint32_t kWmClose = 16;
+constexpr std::uint32_t kWmSysCommand = 274;
+constexpr std::uint32_t kWmUser = 1024;
+constexpr std::uintptr_t kScMinimize = 0xF020;
+constexpr std::intptr_t kWmLButtonDown = 513;
+constexpr std::intptr_t kWmRButtonDown = 516;
+constexpr std::uint32_t kTrayIconId = 1;
+constexpr std::uint32_t kNifMessageIconTip = 7;
+
+}  // namespace
+
+void TForm1::NewWndProc(TMessage& message) {
+    IFormWindows& windows = platform_.formWindows;
+    const Hwnd32 main = Handle();
+    switch (message.Msg) {
+        case kWmClose:
+            if (CheckBox1.Checked()) {
+                windows.ShowWindow(main, kSwHide);
+                windows.ShowWindow(windows.ApplicationWindow(), kSwHide);
+                if (Quitting == 0) {
+                    SaveSettings();
+                    return;  // the program keeps running in the tray
+                }
+            }
+            break;
+        case kWmSysCommand:
+            if ((message.WParam & 0xFFF0) == kScMinimize) {
+                windows.ShowWindow(main, kSwHide);
+                windows.ShowWindow(windows.ApplicationWindow(), kSwHide);
+                SaveSettings();
+                return;
+            }
+            break;
+        case kWmUser:
+            if (message.LParam == kWmLButtonDown) {
+                windows.SetVisible(*this, false);
+                windows.ShowWindow(main, kSwShowNormal);
+                windows.SetVisible(*this, true);
+                windows.SetForegroundWindow(main);
+            } else if (message.LParam == kWmRButtonDown) {
+                int x = 0;
+                int y = 0;
+                windows.GetCursorPos(x, y);
+                windows.Popup(PopupMenu1, main, x, y);
+            }
+            break;
+        default:
+            // A restarted shell has lost every icon: add ours again, or a
+            // window hidden to the tray could never be brought back.
+            if (message.Msg == windows.TaskbarCreatedMessage() && message.Msg != 0) {
+                SetTrayIcon(platform_.notifyIcon, windows, *this, true);
+            }
+            break;
+    }
+    message.Result = windows.CallWindowProc(OldWndProc, main, message);
+}
+
+void TForm1::Exit1Click() {
+    Quitting = 1;
+    platform_.formWindows.Close(*this);
+}
+
+void SetTrayIcon(INotifyIcon& shell, IFormWindows& windows, TForm& window, bool add) {
+    INotifyIcon::Record record;
+    record.window = window.Handle();
+    record.id = kTrayIconId;
+    record.flags = kNifMessageIconTip;
+    record.callbackMessage = kWmUser;
+    record.tip = window.Caption.substr(0, 63);
+    if (!add) {
+        shell.Delete(record);
+        return;
+    }
+    std::uint32_t error = 0;
+    if (shell.Add(record, error)) return;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%u", error);
+    windows.SetCaption(window, digits);
+}
+
+}  // namespace drovaly

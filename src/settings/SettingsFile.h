@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+
+namespace drovaly {
+
+inline constexpr char kSettingsFile[] = "settings.dat";
+inline constexpr char kSettingsTempFile[] = "settings.dat.new";
+inline constexpr int kTextRecordLimit = 260;  // bytes after a text record's length
+inline constexpr int kPasswordLimit = 255;    // stored password bytes, terminator included
+
+// The content of settings.dat. Texts are code page 932.
+struct SettingsData {
+    std::int32_t triggerKey = 0;
+    std::string triggerKeyText;
+    std::int32_t comboKeys[3] = {0, 0, 0};
+    std::string comboKeyTexts[3];
+    std::int32_t mouseActionIndex = -1;
+    std::int32_t residentFlag = 0;        // 0, or -1 when "常駐する" is ticked
+    std::vector<unsigned char> password;  // scrambled, terminator included; empty: none
+    std::vector<std::string> excludedPaths;
+};
+
+// The whole file as bytes.
+std::string EncodeSettings(const SettingsData& data);
+
+// How far a read got: each stage is complete only when all of it was read.
+enum class SettingsStage {
+    None,            // the file is not a settings file
+    TriggerKey,      // the single key and its text
+    ComboKey0,
+    ComboKey1,
+    ComboKey2,
+    MouseAction,
+    ResidentFlag,
+    Password,
+    ExcludedCount,   // then excludedPaths holds every path read whole
+};
+
+struct DecodedSettings {
+    SettingsData data;
+    SettingsStage complete = SettingsStage::None;
+};
+
+// Reads a settings file. A damaged field (a length or count out of range,
+// the end of the file in the middle of a field) ends the read; what was read
+// whole before it is kept. Never reads into more than its fixed buffers.
+DecodedSettings DecodeSettings(IFile& file);
+
+// The password transform: each byte, by its position modulo 4, XORed and
+// then rotated left within its 8 bits; UnscramblePassword undoes it.
+std::vector<unsigned char> ScramblePassword(const std::string& text);
+void UnscramblePassword(unsigned char* bytes, int count);
+
+}  // namespace drovaly

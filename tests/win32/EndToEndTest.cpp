@@ -67,8 +67,8 @@ protected:
     }
     std::string State() {
         std::string out;
-        for (const char* name : {"captioned", "popup_titled", "minimised", "program_manager",
-                                 "untitled", "hidden"}) {
+        for (const char* name :
+             {"captioned", "popup_titled", "minimised", "program_manager", "untitled", "hidden"}) {
             out += std::string(name) + (Visible(name) ? " shown, " : " hidden, ");
         }
         return out + "Drovaly " + (IsWindowVisible(main_) ? "shown" : "hidden");
@@ -90,16 +90,15 @@ protected:
 
 TEST_F(EndToEnd, EscHidesTheQualifyingWindowsAndEscAgainShowsThem) {
     ASSERT_TRUE(IsIconic(windows_.at("minimised")));
-    Press(VK_ESCAPE);
-    ASSERT_TRUE(WaitUntil([&] { return QualifyingHidden(); }))
+    ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return QualifyingHidden(); }))
         << "after Esc: captioned " << Visible("captioned") << ", palette "
         << Visible("popup_titled") << ", minimised " << Visible("minimised") << ", Drovaly "
         << IsWindowVisible(main_);
     ExpectOthersUntouched();
 
     PumpFor(kHideSettles);
-    Press(VK_ESCAPE);
-    ASSERT_TRUE(WaitUntil([&] { return QualifyingShown(); })) << "the second Esc did not restore";
+    ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return QualifyingShown(); }))
+        << "the second Esc did not restore";
     EXPECT_TRUE(WaitUntil([&] { return !IsIconic(windows_.at("minimised")); }))
         << "the minimised window did not come back in its normal state";
     ExpectOthersUntouched();
@@ -119,8 +118,7 @@ TEST_F(EndToEnd, AHeldEscTogglesOnce) {
     PumpFor(milliseconds(300));
     EXPECT_TRUE(QualifyingHidden()) << "the release toggled";
 
-    Press(VK_ESCAPE);  // released and pressed again: restores
-    EXPECT_TRUE(WaitUntil([&] { return QualifyingShown(); }));
+    EXPECT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return QualifyingShown(); }));
 }
 
 TEST_F(EndToEnd, EscWithAltHeldDoesNothing) {
@@ -135,8 +133,7 @@ TEST_F(EndToEnd, EscWithAltHeldDoesNothing) {
     PumpFor(milliseconds(1000));
     EXPECT_TRUE(QualifyingShown()) << "Esc pressed with Alt held toggled: " << State();
 
-    Press(VK_ESCAPE);  // a plain Esc still works afterwards
-    EXPECT_TRUE(WaitUntil([&] { return QualifyingHidden(); })) << State();
+    EXPECT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return QualifyingHidden(); })) << State();
 }
 
 }  // namespace

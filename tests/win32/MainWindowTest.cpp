@@ -2,6 +2,8 @@
 // journal, as a user meets them.
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,8 +12,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <shellapi.h>
 
 #include "WinTestSupport.h"
 
@@ -26,7 +26,9 @@ TEST(MainWindow, ASecondStartIsRefusedWithItsBoxAndTheFirstGoesOn) {
     DrovalySession first;
     ASSERT_NE(first.WaitForMainWindow(), nullptr);
     for (const wchar_t* arguments : {L"", L"-autorun"}) {
-        SCOPED_TRACE(testing::Message() << "arguments \"" << std::string(arguments, arguments + wcslen(arguments)) << "\"");
+        SCOPED_TRACE(testing::Message()
+                     << "arguments \"" << std::string(arguments, arguments + wcslen(arguments))
+                     << "\"");
         auto second = first.StartAnother(arguments);
         ASSERT_TRUE(second->Started());
         HWND box = nullptr;
@@ -133,10 +135,12 @@ TEST(MainWindow, FrameAndControlsAreWhereTheyBelong) {
     };
     // The group boxes are found first by their places on the form.
     std::map<std::string, HWND> parents = {{"", main}};
-    const std::pair<const char*, int> groups[] = {{"GroupBox1", 24}, {"GroupBox2", 248}, {"GroupBox3", 488}};
+    const std::pair<const char*, int> groups[] = {
+        {"GroupBox1", 24}, {"GroupBox2", 248}, {"GroupBox3", 488}};
     for (auto& [name, top] : groups) {
         for (HWND child : Children(main)) {
-            if (ClassOf(child) == L"Button" && PlaceIn(child, main).top == top) parents[name] = child;
+            if (ClassOf(child) == L"Button" && PlaceIn(child, main).top == top)
+                parents[name] = child;
         }
         ASSERT_TRUE(parents.count(name)) << name << " not found";
     }
@@ -201,7 +205,34 @@ protected:
         return helper_->Visible("captioned") && helper_->Visible("popup_titled") &&
                helper_->Visible("minimised");
     }
-    HWND Dialog() { return FindVisibleWindow(session_.Process().Id(), L"TPasswordDlg", L"パスワード"); }
+    std::string State() {
+        std::string out;
+        for (const char* name : {"captioned", "popup_titled", "minimised"}) {
+            out += std::string(name) + (helper_->Visible(name) ? " shown, " : " hidden, ");
+        }
+        HWND foreground = GetForegroundWindow();
+        DWORD owner = 0;
+        GetWindowThreadProcessId(foreground, &owner);
+        DWORD_PTR ignored = 0;
+        bool responsive = SendMessageTimeoutW(session_.Main(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
+                                              1000, &ignored) != 0;
+        for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == session_.Process().Id() && IsWindowVisible(w)) {
+                std::wstring c = ClassOf(w);
+                out += "[Drovaly window " + std::string(c.begin(), c.end()) + "] ";
+            }
+        }
+        out += responsive ? "responsive, " : "NOT RESPONDING, ";
+        return out + "Drovaly " + (IsWindowVisible(session_.Main()) ? "shown" : "hidden") +
+               ", foreground of process " + std::to_string(owner) + " (this " +
+               std::to_string(GetCurrentProcessId()) + ", Drovaly " +
+               std::to_string(session_.Process().Id()) + ")";
+    }
+    HWND Dialog() {
+        return FindVisibleWindow(session_.Process().Id(), L"TPasswordDlg", L"パスワード");
+    }
 
     DrovalySession session_;
     FocusWindow focus_;
@@ -215,8 +246,7 @@ TEST_F(WithHelper, PasswordFlow) {
     ClickAt(password);
     TypeText("pw1");
 
-    Press(VK_ESCAPE);
-    ASSERT_TRUE(WaitUntil([&] { return HelperHidden(); }));
+    ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return HelperHidden(); }));
     PumpFor(kHideSettles);
 
     Press(VK_ESCAPE);
@@ -239,8 +269,9 @@ TEST_F(WithHelper, PasswordFlow) {
     PumpFor(milliseconds(300));
     EXPECT_TRUE(HelperHidden()) << "a wrong password showed the windows";
 
-    Press(VK_ESCAPE);
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = Dialog()) != nullptr; })) << "no dialog the second time";
+    Press(VK_ESCAPE);  // the dialog takes the foreground: the release goes to it
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = Dialog()) != nullptr; }))
+        << "no dialog the second time";
     HWND field = FindChild(dialog, L"Edit", L"");
     EXPECT_NE(field, nullptr) << "the dialog's field is not empty";
     PumpFor(milliseconds(200));
@@ -251,11 +282,11 @@ TEST_F(WithHelper, PasswordFlow) {
 
 TEST_F(WithHelper, JournalAfterTwoHides) {
     for (int hide = 0; hide < 2; ++hide) {
-        Press(VK_ESCAPE);
-        ASSERT_TRUE(WaitUntil([&] { return HelperHidden(); }));
+        ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return HelperHidden(); }))
+            << "hide " << hide << ": " << State();
         PumpFor(kHideSettles);
-        Press(VK_ESCAPE);
-        ASSERT_TRUE(WaitUntil([&] { return HelperShown(); }));
+        ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return HelperShown(); }))
+            << "restore " << hide << ": " << State();
         PumpFor(kHideSettles);
     }
     std::string bytes = ReadFileBytes(session_.Folder() + L"HWND.dat");

@@ -2,7 +2,7 @@
 // set in the main window with real clicks and key presses.
 #include <gtest/gtest.h>
 #include <windows.h>
-
+// after windows.h
 #include <commctrl.h>
 
 #include <string>
@@ -55,7 +55,8 @@ TEST_F(Settings, ACapturedKeyReplacesEscAndClearTurnsItOff) {
     HWND edit1 = In("GroupBox1", L"Edit", 176, 20);
     ClickAt(edit1);
     TapKey(VK_F2);
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(edit1) == L"F2"; })) << "shows " << TextOf(edit1).size();
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(edit1) == L"F2"; }))
+        << "shows " << TextOf(edit1).size();
     TapKey(VK_F3);  // the field gave the focus away: not captured
     PumpFor(milliseconds(200));
     EXPECT_EQ(TextOf(edit1), L"F2");
@@ -63,11 +64,9 @@ TEST_F(Settings, ACapturedKeyReplacesEscAndClearTurnsItOff) {
     Press(VK_ESCAPE);
     PumpFor(kNothingHappens);
     EXPECT_TRUE(Shown()) << "Esc still triggers";
-    Press(VK_F2);
-    ASSERT_TRUE(WaitUntil([&] { return Hidden(); })) << "F2 does not trigger";
+    ASSERT_TRUE(PressUntil(focus_, VK_F2, [&] { return Hidden(); })) << "F2 does not trigger";
     PumpFor(kHideSettles);
-    Press(VK_F2);
-    ASSERT_TRUE(WaitUntil([&] { return Shown(); }));
+    ASSERT_TRUE(PressUntil(focus_, VK_F2, [&] { return Shown(); }));
 
     ClickAt(In("GroupBox1", L"Button", 432, 20));
     ASSERT_TRUE(WaitUntil([&] { return TextOf(edit1) == L"なし"; }));
@@ -107,8 +106,7 @@ TEST_F(Settings, DoubleClickFiresOnADoubleClickOnly) {
     PumpFor(kNothingHappens);
     if (Hidden()) {  // that Esc was a trigger too
         PumpFor(kHideSettles);
-        Press(VK_ESCAPE);
-        ASSERT_TRUE(WaitUntil([&] { return Shown(); }));
+        ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Shown(); }));
         ClickAt(combo);
     }
     for (int i = 0; i < 3; ++i) TapKey(VK_DOWN);
@@ -128,7 +126,8 @@ TEST_F(Settings, DoubleClickFiresOnADoubleClickOnly) {
 TEST_F(Settings, AProgramAddedThroughTheDialogIsNotHidden) {
     // A second program with its own windows, from another executable.
     const std::wstring other = session_.Folder() + L"other_helper.exe";
-    ASSERT_TRUE(CopyFileW((OwnFolder() + L"drovaly_test_helper.exe").c_str(), other.c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFileW((OwnFolder() + L"drovaly_test_helper.exe").c_str(), other.c_str(), FALSE));
     const std::wstring list = session_.Folder() + L"other-windows.txt";
     ChildProcess otherProcess(other, L"\"" + list + L"\"", session_.Folder());
     auto otherWindows = ReadHelperWindows(list);
@@ -163,13 +162,13 @@ TEST_F(Settings, AProgramAddedThroughTheDialogIsNotHidden) {
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 1; }))
         << "no row added";
 
-    Press(VK_ESCAPE);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(otherWindows.at("captioned")); }))
-        << "the other program's windows were not hidden";
+    ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] {
+        return !IsWindowVisible(otherWindows.at("captioned"));
+    })) << "the other program's windows were not hidden";
     EXPECT_TRUE(Shown()) << "the excluded program's windows were hidden";
     PumpFor(kHideSettles);
-    Press(VK_ESCAPE);
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(otherWindows.at("captioned")) != FALSE; }));
+    ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE,
+                           [&] { return IsWindowVisible(otherWindows.at("captioned")) != FALSE; }));
     PumpFor(kHideSettles);
 
     // Select the row and press Delete.
@@ -189,8 +188,8 @@ TEST_F(Settings, AProgramAddedThroughTheDialogIsNotHidden) {
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0) == 0; }))
         << "Delete did not remove the row";
 
-    Press(VK_ESCAPE);
-    EXPECT_TRUE(WaitUntil([&] { return Hidden(); })) << "the program is still excluded";
+    EXPECT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Hidden(); }))
+        << "the program is still excluded";
 }
 
 std::wstring RunValue() {

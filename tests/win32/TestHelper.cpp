@@ -26,8 +26,8 @@ struct Made {
 };
 
 HWND Make(const wchar_t* title, DWORD style, int x, int y) {
-    return CreateWindowExW(0, L"DrovalyTestHelper", title, style, x, y, 200, 120, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
+    return CreateWindowExW(0, L"DrovalyTestHelper", title, style, x, y, 200, 120, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
 }
 
 }  // namespace
@@ -50,14 +50,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         const int count = _wtoi(argv[3]);
         for (int i = 0; i < count; ++i) {
             std::wstring title = L"Helper " + std::to_wstring(i);
-            made.push_back({"w" + std::to_string(i),
-                            Make(title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20 + (i % 40) * 5,
-                                 20 + (i % 30) * 5)});
+            made.push_back(
+                {"w" + std::to_string(i), Make(title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                               20 + (i % 40) * 5, 20 + (i % 30) * 5)});
         }
     } else {
-        made.push_back({"captioned", Make(L"Helper captioned", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40)});
+        made.push_back(
+            {"captioned", Make(L"Helper captioned", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40)});
         made.push_back({"popup_titled", Make(L"Helper palette", WS_POPUP | WS_VISIBLE, 260, 40)});
-        made.push_back({"program_manager", Make(L"Program Manager", WS_POPUP | WS_VISIBLE, 480, 40)});
+        made.push_back(
+            {"program_manager", Make(L"Program Manager", WS_POPUP | WS_VISIBLE, 480, 40)});
         made.push_back({"untitled", Make(L"", WS_POPUP | WS_VISIBLE, 700, 40)});
         made.push_back({"hidden", Make(L"Helper hidden", WS_OVERLAPPEDWINDOW, 40, 200)});
         HWND minimised = Make(L"Helper minimised", WS_OVERLAPPEDWINDOW, 260, 200);

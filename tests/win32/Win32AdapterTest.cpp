@@ -171,8 +171,8 @@ TEST(Win32Adapters, RawInputRecordsOfKeysAndTheWheel) {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"DrovalyRawCapture";
     RegisterClassW(&windowClass);
-    OwnedWindow w(CreateWindowExW(0, L"DrovalyRawCapture", L"", WS_POPUP | WS_VISIBLE, 0, 0, 32,
-                                  32, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    OwnedWindow w(CreateWindowExW(0, L"DrovalyRawCapture", L"", WS_POPUP | WS_VISIBLE, 0, 0, 32, 32,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
     SetForegroundWindow(w.handle);
 
     Win32RawInput input;

@@ -67,7 +67,8 @@ ChildProcess::ChildProcess(const std::wstring& exe, const std::wstring& argument
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info_)) {
+                        workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup,
+                        &info_)) {
         info_ = PROCESS_INFORMATION{};
     }
 }
@@ -168,6 +169,22 @@ void SendKey(WORD virtualKey, bool down) {
     input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
     input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
     SendInput(1, &input, sizeof input);
+}
+
+bool PressUntil(FocusWindow& focus, WORD virtualKey, const std::function<bool()>& done) {
+    // Wine now and then drops a key event injected right after other
+    // programs' windows were activated; an action that normally follows within
+    // a few hundred milliseconds is then pressed for once more.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        focus.BringToFront();
+        SendKey(virtualKey, true);
+        bool held = WaitUntil(done, std::chrono::milliseconds(2500));
+        focus.BringToFront();
+        SendKey(virtualKey, false);
+        PumpFor(std::chrono::milliseconds(100));
+        if (held) return true;
+    }
+    return false;
 }
 
 void TapKey(WORD virtualKey) {

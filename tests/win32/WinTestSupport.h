@@ -70,6 +70,12 @@ private:
 void SendKey(WORD virtualKey, bool down);
 void TapKey(WORD virtualKey);
 
+// Presses the key with the focus window in front and holds it until done()
+// holds, then releases it with the focus window in front again, so that the
+// release is not sent while a restore is activating other windows. Presses
+// again when nothing happened (see the definition). True when done() held.
+bool PressUntil(FocusWindow& focus, WORD virtualKey, const std::function<bool()>& done);
+
 }  // namespace drovaly::wintest
 
 namespace drovaly::wintest {

@@ -12,6 +12,7 @@
 #include "platform/win32/Win32Forms.h"
 #include "platform/win32/Win32RawInput.h"
 #include "platform/win32/Win32Settings.h"
+#include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32System.h"
 
 namespace {
@@ -30,10 +31,12 @@ void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& mess
     win32::Win32Registry registry;
     win32::Win32Module module;
     win32::Win32OpenFileDialog openDialog;
+    win32::Win32NotifyIcon notifyIcon(icon);
+    win32::Win32CommandLine commandLine;
 
     // The main form: its window and controls exist before its start-up runs.
     TForm1 form1(Platform{desktop, input, application, messageBoxes, mutexes, files, forms,
-                          keyboard, registry, module, openDialog});
+                          keyboard, registry, module, openDialog, notifyIcon, commandLine});
     forms.Create(form1);
     application.AddHook(
         [&form1](const Msg& msg, bool& handled) { form1.ApplicationEvents1Message(msg, handled); });

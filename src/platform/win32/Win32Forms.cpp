@@ -89,7 +89,7 @@ LRESULT CALLBACK GroupBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         default:
             break;
     }
-    return CallWindowProcW(original, window, message, wParam, lParam);
+    return ::CallWindowProcW(original, window, message, wParam, lParam);
 }
 
 struct EnabledWindows {
@@ -113,7 +113,7 @@ void PopupAt(TPopupMenu& menu, HWND owner, POINT at) {
     }
     // The menu closes when the user clicks elsewhere only while its owner is
     // the foreground window.
-    SetForegroundWindow(owner);
+    ::SetForegroundWindow(owner);
     UINT chosen = static_cast<UINT>(TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN,
                                                    at.x, at.y, 0, owner, nullptr));
     PostMessageW(owner, WM_NULL, 0, 0);
@@ -439,12 +439,101 @@ void Win32Forms::Destroy(TForm& form) {
 void Win32Forms::SetVisible(TForm& form, bool visible) {
     HWND window = ToHwnd(form.Handle());
     if (!visible) {
-        ShowWindow(window, SW_HIDE);
+        ::ShowWindow(window, SW_HIDE);
         return;
     }
-    if (&form == mainForm_) ShowWindow(applicationWindow_, SW_SHOWNOACTIVATE);
-    ShowWindow(window, SW_SHOWNORMAL);
-    SetForegroundWindow(window);
+    if (&form == mainForm_) ::ShowWindow(applicationWindow_, SW_SHOWNOACTIVATE);
+    ::ShowWindow(window, SW_SHOWNORMAL);
+    ::SetForegroundWindow(window);
+}
+
+void Win32Forms::SetCaption(TForm& form, const std::string& caption) {
+    form.Caption = caption;
+    SetWindowTextW(ToHwnd(form.Handle()), Cp932ToWide(caption).c_str());
+}
+
+void Win32Forms::Close(TForm& form) {
+    auto it = forms_.find(&form);
+    if (it != forms_.end() && it->second->modal) {
+        it->second->modalResult = kModalResultCancel;
+    } else if (&form == mainForm_) {
+        // Closing the main form ends the application.
+        if (onClose) onClose(form);
+    } else {
+        ::ShowWindow(ToHwnd(form.Handle()), SW_HIDE);
+    }
+}
+
+Hwnd32 Win32Forms::ApplicationWindow() { return ToHwnd32(applicationWindow_); }
+
+namespace {
+constexpr wchar_t kInstanceProp[] = L"DrovalyWindowProc";
+}
+
+IFormWindows::WindowProc Win32Forms::MakeWindowProc(std::function<void(TMessage&)> callback) {
+    procedures_.push_back(std::make_unique<ProcInstance>(ProcInstance{std::move(callback)}));
+    return reinterpret_cast<WindowProc>(procedures_.back().get());
+}
+
+void Win32Forms::FreeWindowProc(WindowProc procedure) {
+    procedures_.erase(std::remove_if(procedures_.begin(), procedures_.end(),
+                                     [&](const std::unique_ptr<ProcInstance>& p) {
+                                         return reinterpret_cast<WindowProc>(p.get()) == procedure;
+                                     }),
+                      procedures_.end());
+}
+
+IFormWindows::WindowProc Win32Forms::SetWindowProc(Hwnd32 window, WindowProc procedure) {
+    HWND hwnd = ToHwnd(window);
+    for (auto& instance : procedures_) {
+        if (reinterpret_cast<WindowProc>(instance.get()) != procedure) continue;
+        SetPropW(hwnd, kInstanceProp, instance.get());
+        return static_cast<WindowProc>(
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&InstanceThunk)));
+    }
+    // A procedure of the system's: the instance is taken out.
+    WindowProc old = static_cast<WindowProc>(
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, static_cast<LONG_PTR>(procedure)));
+    RemovePropW(hwnd, kInstanceProp);
+    return old;
+}
+
+std::intptr_t Win32Forms::CallWindowProc(WindowProc procedure, Hwnd32 window,
+                                         const TMessage& message) {
+    return ::CallWindowProcW(reinterpret_cast<WNDPROC>(procedure), ToHwnd(window), message.Msg,
+                             message.WParam, message.LParam);
+}
+
+LRESULT CALLBACK Win32Forms::InstanceThunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* instance = static_cast<ProcInstance*>(GetPropW(window, kInstanceProp));
+    if (instance == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    TMessage m;
+    m.Msg = message;
+    m.WParam = wParam;
+    m.LParam = lParam;
+    instance->callback(m);
+    return m.Result;
+}
+
+void Win32Forms::ShowWindow(Hwnd32 window, int command) { ::ShowWindow(ToHwnd(window), command); }
+
+void Win32Forms::SetForegroundWindow(Hwnd32 window) { ::SetForegroundWindow(ToHwnd(window)); }
+
+bool Win32Forms::GetCursorPos(int& x, int& y) {
+    POINT at;
+    if (!::GetCursorPos(&at)) return false;
+    x = at.x;
+    y = at.y;
+    return true;
+}
+
+void Win32Forms::Popup(TPopupMenu& menu, Hwnd32 owner, int x, int y) {
+    PopupAt(menu, ToHwnd(owner), POINT{x, y});
+}
+
+std::uint32_t Win32Forms::TaskbarCreatedMessage() {
+    static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
 }
 
 int Win32Forms::RunModal(TForm& form) {
@@ -460,8 +549,8 @@ int Win32Forms::RunModal(TForm& form) {
 
     fw->modal = true;
     fw->modalResult = kModalResultNone;
-    ShowWindow(window, SW_SHOWNORMAL);
-    SetForegroundWindow(window);
+    ::ShowWindow(window, SW_SHOWNORMAL);
+    ::SetForegroundWindow(window);
     if (HWND first = GetNextDlgTabItem(window, nullptr, FALSE)) SetFocus(first);
 
     while (fw->modalResult == kModalResultNone) {
@@ -475,7 +564,7 @@ int Win32Forms::RunModal(TForm& form) {
     for (HWND w : collect.windows) {
         if (IsWindow(w)) EnableWindow(w, TRUE);
     }
-    ShowWindow(window, SW_HIDE);
+    ::ShowWindow(window, SW_HIDE);
     return result;
 }
 

@@ -32,7 +32,6 @@ public:
     HWND Create(TForm& form);
     void Destroy(TForm& form);
 
-    HWND ApplicationWindow() const { return applicationWindow_; }
     HICON Icon() const { return icon_; }
 
     // What a close of a form that is not shown modally does; by default the
@@ -40,11 +39,29 @@ public:
     std::function<void(TForm&)> onClose;
 
     void SetVisible(TForm& form, bool visible) override;
+    void SetCaption(TForm& form, const std::string& caption) override;
+    void Close(TForm& form) override;
+    Hwnd32 ApplicationWindow() override;
+    WindowProc MakeWindowProc(std::function<void(TMessage&)> callback) override;
+    void FreeWindowProc(WindowProc procedure) override;
+    WindowProc SetWindowProc(Hwnd32 window, WindowProc procedure) override;
+    std::intptr_t CallWindowProc(WindowProc procedure, Hwnd32 window,
+                                 const TMessage& message) override;
+    void ShowWindow(Hwnd32 window, int command) override;
+    void SetForegroundWindow(Hwnd32 window) override;
+    bool GetCursorPos(int& x, int& y) override;
+    void Popup(TPopupMenu& menu, Hwnd32 owner, int x, int y) override;
+    std::uint32_t TaskbarCreatedMessage() override;
+
     int RunModal(TForm& form) override;
 
     struct FormWindow;
 
 private:
+    struct ProcInstance {
+        std::function<void(TMessage&)> callback;
+    };
+    static LRESULT CALLBACK InstanceThunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
@@ -57,6 +74,7 @@ private:
     TForm* mainForm_ = nullptr;
     std::map<TForm*, std::unique_ptr<FormWindow>> forms_;
     std::map<std::pair<std::string, int>, HFONT> fonts_;
+    std::vector<std::unique_ptr<ProcInstance>> procedures_;
 };
 
 }  // namespace drovaly::win32

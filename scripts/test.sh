@@ -15,6 +15,9 @@ wine_packages
 echo "== host tests"
 ctest --test-dir "$ROOT/build/host" --output-on-failure
 
+echo "== settings reader fuzzing (short; ./scripts/fuzz.sh runs it long)"
+FUZZ_SECONDS="${FUZZ_SECONDS:-30}" "$ROOT/scripts/fuzz.sh"
+
 echo "== Windows tests (x86_64, under Wine)"
 prepare_prefix "$ROOT/build/wineprefix"
 start_xvfb

@@ -1,0 +1,302 @@
+// settings.dat: its bytes, save-then-load round trips, damaged files, and the
+// handlers a load runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Texts.h"
+#include "fakes/FakePlatform.h"
+#include "settings/SettingsFile.h"
+
+namespace drovaly {
+namespace {
+
+using fakes::FormOnFakes;
+
+std::string Le32(std::uint32_t v) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(v >> (8 * i));
+    return out;
+}
+std::string Text(const std::string& t) { return Le32(static_cast<std::uint32_t>(t.size() + 1)) + t + '\0'; }
+
+std::string Head() { return std::string("DVXX") + Le32(100) + std::string(8, '\0'); }
+
+// A file written by hand, field by field.
+std::string KnownFile(const std::string& password, const std::vector<std::string>& paths,
+                      std::int32_t mouse = 2, std::int32_t resident = -1) {
+    std::string out = Head() + Le32(113) + Text("F2") + Le32(17) + Text("Ctrl") + Le32(16) +
+                      Text("Shift") + Le32(0) + Text(texts::kNone) + Le32(static_cast<std::uint32_t>(mouse)) +
+                      Le32(static_cast<std::uint32_t>(resident));
+    std::vector<unsigned char> scrambled = ScramblePassword(password);
+    out += Le32(static_cast<std::uint32_t>(scrambled.size()));
+    out.append(scrambled.begin(), scrambled.end());
+    out += Le32(static_cast<std::uint32_t>(paths.size()));
+    for (const auto& p : paths) out += Text(p);
+    return out;
+}
+
+struct Started : FormOnFakes {
+    Started() { EXPECT_TRUE(form.FormCreate()); }
+};
+
+TEST(SettingsFile, SaveWritesTheKnownBytes) {
+    Started s;
+    s.form.TriggerKey = 113;
+    s.form.Edit1.SetText("F2");
+    s.form.ComboKeys = {17, 16, 0};
+    s.form.Edit3.SetText("Ctrl");
+    s.form.Edit4.SetText("Shift");
+    s.form.ComboBox1.SelectedByUser(2);
+    s.form.CheckBox1.SetChecked(true);
+    s.form.Edit2.SetText("pw");
+    s.form.AddExcludedProgram("C:\\a.exe");
+    s.form.AddExcludedProgram("D:\\tools\\b.exe");
+    s.form.SaveSettings();
+    EXPECT_EQ(s.files.ReadAll("settings.dat"), KnownFile("pw", {"C:\\a.exe", "D:\\tools\\b.exe"}));
+    EXPECT_EQ(s.form.MouseActionIndex, 2);
+    EXPECT_FALSE(s.files.Exists("settings.dat.new"));
+}
+
+TEST(SettingsFile, FreshStartSavesTheStartValues) {
+    Started s;
+    s.form.SaveSettings();
+    const std::string expected = Head() + Le32(27) + Text("Esc") + Le32(0) + Text(texts::kNone) +
+                                 Le32(0) + Text(texts::kNone) + Le32(0) + Text(texts::kNone) +
+                                 Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(0);
+    EXPECT_EQ(s.files.ReadAll("settings.dat"), expected);
+}
+
+TEST(SettingsFile, RoundTrips) {
+    struct Row {
+        const char* name;
+        std::string password;
+        std::string expectedAfterLoad;
+        int mouseIndex;  // -1: no item selected
+        bool resident;
+        std::vector<std::string> paths;
+    } rows[] = {
+        {"empty password, nothing selected", "", "", -1, false, {}},
+        {"one-byte password", "x", "x", 0, true, {"C:\\a.exe"}},
+        {"254 bytes", std::string(254, 'p'), std::string(254, 'p'), 8, false, {"C:\\a.exe"}},
+        {"300 bytes are stored as their first 254", std::string(300, 'q'), std::string(254, 'q'), 7,
+         true, {}},
+        {"double-byte password and paths", "\x83\x70\x83\x58", "\x83\x70\x83\x58", 4, false,
+         {"C:\\\x95\x5C\\app.exe", "C:\\\x95\x5C\\app.exe", "E:\\x.exe"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string saved;
+        {
+            Started s;
+            s.form.TriggerKey = 65;
+            s.form.Edit1.SetText("A");
+            s.form.ComboKeys = {17, 18, 19};
+            s.form.Edit3.SetText("Ctrl");
+            s.form.Edit4.SetText("Alt");
+            s.form.Edit5.SetText("\x83\x7B\x81\x5B\x83\x59");
+            if (row.mouseIndex >= 0) s.form.ComboBox1.SelectedByUser(row.mouseIndex);
+            if (row.resident) s.form.CheckBox1.ClickedByUser();
+            s.form.Edit2.SetText(row.password);
+            s.form.CheckBox2.SetChecked(true);
+            for (const auto& p : row.paths) s.form.AddExcludedProgram(p);
+            s.form.SaveSettings();
+            saved = s.files.ReadAll("settings.dat");
+        }
+        FormOnFakes next;
+        next.files.WriteAll("settings.dat", saved);
+        ASSERT_TRUE(next.form.FormCreate());
+        TForm1& f = next.form;
+        EXPECT_EQ(f.TriggerKey, 65);
+        EXPECT_EQ(f.Edit1.Text(), "A");
+        EXPECT_EQ(f.ComboKeys, (std::array<VirtualKey, 3>{17, 18, 19}));
+        EXPECT_EQ(f.Edit3.Text(), "Ctrl");
+        EXPECT_EQ(f.Edit4.Text(), "Alt");
+        EXPECT_EQ(f.Edit5.Text(), "\x83\x7B\x81\x5B\x83\x59");
+        EXPECT_EQ(f.ComboBox1.ItemIndex(), row.mouseIndex);
+        EXPECT_EQ(f.MouseActionIndex, row.mouseIndex);
+        EXPECT_EQ(f.CheckBox1.Checked(), row.resident);
+        EXPECT_EQ(f.Edit2.Text(), row.expectedAfterLoad);
+        EXPECT_FALSE(f.CheckBox2.Checked()) << "the ask tick is not saved";
+        EXPECT_EQ(f.PasswordRequired, 0);
+        EXPECT_EQ(f.ExcludedPaths, row.paths);
+        EXPECT_EQ(f.ListView1.RowCount(), static_cast<int>(row.paths.size()));
+    }
+}
+
+TEST(SettingsFile, PasswordCountAndScrambledTerminator) {
+    for (std::size_t n : {1u, 5u, 254u, 255u, 400u}) {
+        SCOPED_TRACE(n);
+        const std::string password(n, 'k');
+        std::vector<unsigned char> stored = ScramblePassword(password);
+        const std::size_t expected = std::min<std::size_t>(n, 254) + 1;
+        ASSERT_EQ(stored.size(), expected);
+        EXPECT_NE(stored.back(), 0) << "the terminator is stored scrambled";
+        UnscramblePassword(stored.data(), static_cast<int>(stored.size()));
+        EXPECT_EQ(stored.back(), 0);
+        EXPECT_EQ(std::string(stored.begin(), stored.end() - 1), password.substr(0, 254));
+    }
+    EXPECT_TRUE(ScramblePassword("").empty());
+}
+
+TEST(SettingsFile, ScrambleIsReversibleForEveryByteAtEveryPosition) {
+    for (int position = 0; position < 4; ++position) {
+        std::vector<unsigned char> seen(256, 0);
+        for (int value = 0; value < 256; ++value) {
+            std::string text(static_cast<std::size_t>(position) + 1, 'a');
+            text[static_cast<std::size_t>(position)] = static_cast<char>(value);
+            if (value == 0) text[static_cast<std::size_t>(position)] = 'a';  // a text holds no zero
+            std::vector<unsigned char> bytes = ScramblePassword(text);
+            ASSERT_GT(bytes.size(), static_cast<std::size_t>(position));
+            if (value != 0) seen[bytes[static_cast<std::size_t>(position)]]++;
+            UnscramblePassword(bytes.data(), static_cast<int>(bytes.size()));
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end() - 1), text);
+        }
+        // Distinct bytes give distinct stored bytes: the transform is a permutation.
+        int collisions = 0;
+        for (unsigned char count : seen) collisions += count > 1;
+        EXPECT_EQ(collisions, 0) << "position class " << position;
+    }
+}
+
+TEST(SettingsFile, AnyNonZeroResidentFlagIsTicked) {
+    for (std::int32_t flag : {-1, 1, 2, 0x7FFFFFFF}) {
+        SCOPED_TRACE(flag);
+        FormOnFakes f;
+        f.files.WriteAll("settings.dat", KnownFile("", {}, 0, flag));
+        ASSERT_TRUE(f.form.FormCreate());
+        EXPECT_TRUE(f.form.CheckBox1.Checked());
+    }
+}
+
+TEST(SettingsFile, ALoadRunsTheHandlersAUserChangeRuns) {
+    FormOnFakes f;
+    f.files.WriteAll("settings.dat", KnownFile("pw", {"C:\\a.exe"}, 7, -1));
+    f.module.path = "C:\\moved\\Drovaly.exe";
+    ASSERT_TRUE(f.form.FormCreate());
+    // The mouse fields follow the restored item; the wheel item moved the focus.
+    EXPECT_EQ(f.form.MouseButtonMask, 1024u);
+    EXPECT_EQ(f.form.MouseDoubleOrDown, 0);
+    // "常駐する" writes the start-at-logon entry with the present path, twice.
+    EXPECT_EQ(f.registry.runValues["Drovaly"], "\"C:\\moved\\Drovaly.exe\" -autorun");
+    EXPECT_EQ(f.registry.opens, 2);
+}
+
+TEST(SettingsFile, ResidentLoadWithTheRunKeyUnwritable) {
+    struct Row {
+        const char* name;
+        bool openFails;
+        bool writeFails;
+        std::vector<std::string> messages;
+        bool tickedAfter;
+    } rows[] = {
+        {"key cannot be opened: one message, box clear", true, false, {texts::kRegistryOpenFailed}, false},
+        {"value cannot be written: two messages, box ticked", false, true,
+         {texts::kRegistryWriteFailed, texts::kRegistryWriteFailed}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FormOnFakes f;
+        f.files.WriteAll("settings.dat", KnownFile("", {}, 0, -1));
+        f.registry.openFails = row.openFails;
+        f.registry.writeFails = row.writeFails;
+        ASSERT_TRUE(f.form.FormCreate());
+        std::vector<std::string> messages;
+        for (auto& b : f.boxes.shown) messages.push_back(b.text);
+        EXPECT_EQ(messages, row.messages);
+        EXPECT_EQ(f.form.CheckBox1.Checked(), row.tickedAfter);
+    }
+}
+
+// Damaged files: the load keeps the fields read whole before the damage.
+TEST(SettingsFile, DamagedFiles) {
+    const std::string good = KnownFile("pw", {"C:\\a.exe", "C:\\b.exe"}, 2, 0);
+    const std::size_t afterHead = 16;
+    const std::size_t afterTrigger = afterHead + 4 + 4 + 3;      // 113, "F2"
+    const std::size_t afterCombo0 = afterTrigger + 4 + 4 + 5;   // 17, "Ctrl"
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool triggerLoaded;
+        bool combo0Loaded;
+        bool passwordLoaded;
+        std::vector<std::string> paths;
+    } rows[] = {
+        {"empty", "", false, false, false, {}},
+        {"three bytes", "DVX", false, false, false, {}},
+        {"other magic", "XXXX" + good.substr(4), false, false, false, {}},
+        {"head only", good.substr(0, afterHead), false, false, false, {}},
+        {"cut in the first text", good.substr(0, afterHead + 6), false, false, false, {}},
+        {"negative text length", Head() + Le32(113) + Le32(0xFFFFFFFFu) + "F2", false, false, false, {}},
+        {"zero text length", Head() + Le32(113) + Le32(0) + good.substr(afterTrigger), false, false,
+         false, {}},
+        {"text length past the reader's buffer", Head() + Le32(113) + Le32(261) + std::string(261, 'a'),
+         false, false, false, {}},
+        {"cut after the first key", good.substr(0, afterTrigger), true, false, false, {}},
+        {"cut after the first slot", good.substr(0, afterCombo0), true, true, false, {}},
+        {"password count above 255",
+         good.substr(0, good.size() - (4 + 4 + 9 + 4 + 9) - 3 - 4) + Le32(256) + std::string(256, 'x'),
+         true, true, false, {}},
+        {"negative password count",
+         good.substr(0, good.size() - (4 + 4 + 9 + 4 + 9) - 3 - 4) + Le32(0x80000000u), true, true,
+         false, {}},
+        {"path count far larger than the file", good.substr(0, good.size() - 2 * 13 - 4) +
+                                                  Le32(0x7FFFFFFF) + Text("C:\\a.exe"),
+         true, true, true, {"C:\\a.exe"}},
+        {"negative path count", good.substr(0, good.size() - 2 * 13 - 4) + Le32(0xFFFFFFFFu), true,
+         true, true, {}},
+        {"cut in the second path", good.substr(0, good.size() - 3), true, true, true, {"C:\\a.exe"}},
+        {"trailing bytes are ignored", good + "junk", true, true, true, {"C:\\a.exe", "C:\\b.exe"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FormOnFakes f;
+        f.files.WriteAll("settings.dat", row.bytes);
+        ASSERT_TRUE(f.form.FormCreate()) << "a damaged file stopped the start";
+        EXPECT_EQ(f.form.TriggerKey, row.triggerLoaded ? 113 : 27);
+        EXPECT_EQ(f.form.Edit1.Text(), row.triggerLoaded ? "F2" : "Esc");
+        EXPECT_EQ(f.form.ComboKeys[0], row.combo0Loaded ? 17 : 0);
+        EXPECT_EQ(f.form.Edit3.Text(), row.combo0Loaded ? "Ctrl" : texts::kNone);
+        EXPECT_EQ(f.form.Edit2.Text(), row.passwordLoaded ? "pw" : "");
+        EXPECT_EQ(f.form.ExcludedPaths, row.paths);
+    }
+}
+
+TEST(SettingsFile, ASaveThatFailsLeavesTheLastGoodFile) {
+    struct Row {
+        const char* name;
+        std::string refuse;
+        long long budget;
+    } rows[] = {
+        {"the new file cannot be created", "settings.dat.new", -1},
+        {"the disk is full at once", "", 0},
+        {"the disk fills up halfway", "", 40},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Started s;
+        s.form.Edit2.SetText("old");
+        s.form.SaveSettings();
+        const std::string before = s.files.ReadAll("settings.dat");
+        s.form.Edit2.SetText("new");
+        s.form.AddExcludedProgram("C:\\x.exe");
+        s.files.refuseOpen = row.refuse;
+        s.files.writeBudget = row.budget;
+        s.form.SaveSettings();
+        EXPECT_EQ(s.files.ReadAll("settings.dat"), before);
+        EXPECT_FALSE(s.files.Exists("settings.dat.new"));
+    }
+}
+
+TEST(SettingsFile, AnUnreadableFileLeavesTheStartValues) {
+    FormOnFakes f;
+    f.files.WriteAll("settings.dat", KnownFile("pw", {"C:\\a.exe"}));
+    f.files.refuseOpen = "settings.dat";
+    ASSERT_TRUE(f.form.FormCreate());
+    EXPECT_EQ(f.form.TriggerKey, 27);
+    EXPECT_TRUE(f.form.ExcludedPaths.empty());
+}
+
+}  // namespace
+}  // namespace drovaly

@@ -124,6 +124,12 @@ TEST_F(EndToEnd, AHeldEscTogglesOnce) {
 TEST_F(EndToEnd, EscWithAltHeldDoesNothing) {
     focus_.BringToFront();
     SendKey(VK_MENU, true);
+    // The precondition: Alt is held (Wine may drop an injected key).
+    for (int attempt = 0; attempt < 3 && GetAsyncKeyState(VK_MENU) >= 0; ++attempt) {
+        WaitUntil([] { return GetAsyncKeyState(VK_MENU) < 0; }, milliseconds(500));
+        if (GetAsyncKeyState(VK_MENU) >= 0) SendKey(VK_MENU, true);
+    }
+    ASSERT_LT(GetAsyncKeyState(VK_MENU), 0) << "Alt is not held";
     PumpFor(milliseconds(30));
     SendKey(VK_ESCAPE, true);
     PumpFor(milliseconds(30));

@@ -198,13 +198,26 @@ void TapKey(WORD virtualKey) {
 
 namespace drovaly::wintest {
 
-DrovalySession::DrovalySession(const std::wstring& arguments) {
+DrovalySession::DrovalySession(const std::wstring& arguments, bool start) {
     const std::wstring exe = folder_.Path() + L"Drovaly.exe";
     CopyFileW((OwnFolder() + L"Drovaly.exe").c_str(), exe.c_str(), FALSE);
-    process_ = std::make_unique<ChildProcess>(exe, arguments, folder_.Path());
+    if (start) Start(arguments);
+}
+
+void DrovalySession::Start(const std::wstring& arguments) {
+    if (process_) process_->End();
+    main_ = nullptr;
+    process_ = std::make_unique<ChildProcess>(folder_.Path() + L"Drovaly.exe", arguments,
+                                              folder_.Path());
+}
+
+HWND DrovalySession::WaitForMainWindowToExist() {
+    WaitUntil([&] { return (main_ = FindProcessWindow(process_->Id(), L"TForm1")) != nullptr; });
+    return main_;
 }
 
 DrovalySession::~DrovalySession() {
+    if (!process_) return;
     if (main_ != nullptr && IsWindow(main_)) PostMessageW(main_, WM_CLOSE, 0, 0);
     process_->WaitForExit(3000);
     process_->End();

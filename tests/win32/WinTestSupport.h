@@ -83,8 +83,12 @@ namespace drovaly::wintest {
 // A copy of Drovaly.exe in a fresh folder, started as a user starts it.
 class DrovalySession {
 public:
-    explicit DrovalySession(const std::wstring& arguments = L"");
+    explicit DrovalySession(const std::wstring& arguments = L"", bool start = true);
     ~DrovalySession();
+    // Starts the copy (again, after it has ended) with the arguments.
+    void Start(const std::wstring& arguments = L"");
+    // Waits for the main window to exist, shown or not; null when it never did.
+    HWND WaitForMainWindowToExist();
     const std::wstring& Folder() const { return folder_.Path(); }
     ChildProcess& Process() { return *process_; }
     // Waits for the main window to be shown; null when it never was.

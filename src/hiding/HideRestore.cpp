@@ -34,8 +34,16 @@ void TForm1::HideWindows() {
         HideRunning = false;
         return;
     }
-    for (int i = 0; i < HiddenCount; ++i) {
-        if (!IsExcludedWindow(HiddenWindows[i])) desktop.ShowWindowAsync(HiddenWindows[i], kSwHide);
+    // The requests to the other programs go out first: a window of this
+    // program is hidden at once, with the activation changes that brings,
+    // and would hold up every request behind it.
+    const std::uint32_t self = desktop.CurrentProcessId();
+    for (int own = 0; own < 2; ++own) {
+        for (int i = 0; i < HiddenCount; ++i) {
+            const Hwnd32 window = HiddenWindows[i];
+            if ((desktop.GetWindowProcessId(window) == self) != (own == 1)) continue;
+            if (!IsExcludedWindow(window)) desktop.ShowWindowAsync(window, kSwHide);
+        }
     }
 
     platform_.application.ProcessMessages();

@@ -33,7 +33,11 @@ public:
     // determined, or the path does not fit (code page 932 included).
     virtual bool GetProcessImagePath(std::uint32_t processId, char* buffer, int capacity) = 0;
 
+    // The id of this program's own process.
+    virtual std::uint32_t CurrentProcessId() = 0;
+
     // Posts a show request to the window's own thread and returns at once.
+    // For a window of the calling thread the request is carried out at once.
     virtual void ShowWindowAsync(Hwnd32 window, int command) = 0;
 };
 

@@ -61,7 +61,10 @@ public:
     int GetWindowTitle(Hwnd32 window, char* buffer, int capacity) override;
     std::uint32_t GetWindowProcessId(Hwnd32 window) override;
     bool GetProcessImagePath(std::uint32_t processId, char* buffer, int capacity) override;
+    std::uint32_t CurrentProcessId() override { return ownProcessId; }
     void ShowWindowAsync(Hwnd32 window, int command) override;
+
+    std::uint32_t ownProcessId = 0xD0;  // the process the system itself runs in
 
 private:
     struct Pending {

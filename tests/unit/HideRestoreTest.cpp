@@ -332,3 +332,21 @@ TEST(HideRestore, WindowsClosedWhileHiddenAreDroppedWithTheOthers) {
 
 }  // namespace
 }  // namespace drovaly
+
+namespace drovaly {
+namespace {
+
+TEST(HideRestore, OtherProgramsAreAskedBeforeThisProgramsOwnWindows) {
+    Hiding h;
+    Hwnd32 other1 = h.desktop.AddWindow({1});
+    Hwnd32 own = h.desktop.AddWindowOnTop({h.desktop.ownProcessId});
+    Hwnd32 other2 = h.desktop.AddWindow({2});
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{own, other1, other2})) << "the list keeps Z-order";
+    EXPECT_EQ(h.Requested(kSwHide), (std::vector<Hwnd32>{other1, other2, own}));
+    h.form.ToggleWindows();
+    EXPECT_EQ(h.Requested(kSwShowNormal), (std::vector<Hwnd32>{own, other1, other2}));
+}
+
+}  // namespace
+}  // namespace drovaly

@@ -28,14 +28,24 @@ double NowMs() {
     return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// Waits until every window is in the wanted state; the time it was reached.
-double WaitAll(const std::vector<HWND>& windows, bool visible, double limitMs) {
+// Waits until every window is in the wanted state; the time it was reached,
+// and in first the time the first of them was.
+double WaitAll(const std::vector<HWND>& windows, bool visible, double limitMs,
+               double* first = nullptr) {
     const double start = NowMs();
     std::size_t next = 0;
     while (next < windows.size()) {
         if ((IsWindowVisible(windows[next]) != FALSE) == visible) {
             ++next;
             continue;
+        }
+        if (first != nullptr && *first < 0) {
+            for (HWND w : windows) {
+                if ((IsWindowVisible(w) != FALSE) == visible) {
+                    *first = NowMs();
+                    break;
+                }
+            }
         }
         if (NowMs() - start > limitMs) return -1;
         MSG message;
@@ -70,8 +80,8 @@ BOOL CALLBACK ReferenceVisit(HWND window, LPARAM parameter) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     FocusWindow focus;
-    std::printf("%-8s %-8s %14s %14s %8s\n", "windows", "rounds", "drovaly_ms", "reference_ms",
-                "ratio");
+    std::printf("%-8s %-8s %14s %14s %8s %18s\n", "windows", "rounds", "drovaly_ms", "reference_ms",
+                "ratio", "drovaly_first_ms");
     for (int count : {50, 500}) {
         TempFolder folder;
         const std::wstring list = folder.Path() + L"helper-windows.txt";
@@ -87,22 +97,27 @@ int main(int argc, char** argv) {
 
         const std::wstring exe = folder.Path() + L"Drovaly.exe";
         CopyFileW((OwnFolder() + L"Drovaly.exe").c_str(), exe.c_str(), FALSE);
-        ChildProcess drovaly(exe, L"", folder.Path());
+        // With "hidden", Drovaly starts in the tray, as it does at logon.
+        const bool startHidden = argc > 2 && std::string(argv[2]) == "hidden";
+        ChildProcess drovaly(exe, startHidden ? L"-autorun" : L"", folder.Path());
         HWND main = nullptr;
         WaitUntil([&] {
             main = FindProcessWindow(drovaly.Id(), L"TForm1");
-            return main != nullptr && IsWindowVisible(main);
+            return main != nullptr && (startHidden || IsWindowVisible(main));
         });
+        PumpFor(milliseconds(500));
 
-        std::vector<double> drovalyMs, referenceMs;
+        std::vector<double> drovalyMs, referenceMs, firstMs;
         for (int round = 0; round < rounds; ++round) {
             // Drovaly: Esc down, until the last window is hidden.
             focus.BringToFront();
             double start = NowMs();
             SendKey(VK_ESCAPE, true);
-            double end = WaitAll(windows, false, 10000);
+            double first = -1;
+            double end = WaitAll(windows, false, 10000, &first);
             SendKey(VK_ESCAPE, false);
             if (end > 0) drovalyMs.push_back(end - start);
+            if (first > 0) firstMs.push_back(first - start);
             PumpFor(milliseconds(1500));  // the hide's follow-up passes end
             focus.BringToFront();
             TapKey(VK_ESCAPE);
@@ -121,7 +136,8 @@ int main(int argc, char** argv) {
             PumpFor(milliseconds(300));
         }
         const double d = Median(drovalyMs), r = Median(referenceMs);
-        std::printf("%-8d %-8d %14.1f %14.1f %8.2f\n", count, rounds, d, r, r > 0 ? d / r : 0.0);
+        std::printf("%-8d %-8d %14.1f %14.1f %8.2f %18.1f\n", count, rounds, d, r, r > 0 ? d / r : 0.0,
+                    Median(firstMs));
         std::fflush(stdout);
         if (main != nullptr) PostMessageW(main, WM_CLOSE, 0, 0);
         drovaly.WaitForExit(3000);

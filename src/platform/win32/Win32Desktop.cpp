@@ -109,6 +109,8 @@ bool Win32Desktop::GetProcessImagePath(std::uint32_t processId, char* buffer, in
     return CopyOut(text, buffer, capacity);
 }
 
+std::uint32_t Win32Desktop::CurrentProcessId() { return GetCurrentProcessId(); }
+
 void Win32Desktop::ShowWindowAsync(Hwnd32 window, int command) {
     ::ShowWindowAsync(ToHwnd(window), command);
 }

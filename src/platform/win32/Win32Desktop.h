@@ -12,6 +12,7 @@ public:
     int GetWindowTitle(Hwnd32 window, char* buffer, int capacity) override;
     std::uint32_t GetWindowProcessId(Hwnd32 window) override;
     bool GetProcessImagePath(std::uint32_t processId, char* buffer, int capacity) override;
+    std::uint32_t CurrentProcessId() override;
     void ShowWindowAsync(Hwnd32 window, int command) override;
 };
 

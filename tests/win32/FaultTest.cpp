@@ -1,0 +1,155 @@
+// Faults a user's desktop brings: programs that end while their windows are
+// hidden, a planted DLL, a storm of triggers, settings.dat changed under the
+// running program. Nothing may crash, and no window that still exists may be
+// left hidden after the last restore.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "WinTestSupport.h"
+
+namespace drovaly::wintest {
+namespace {
+
+using std::chrono::milliseconds;
+
+class Faults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(session_.WaitForMainWindow(), nullptr);
+        helper_ = std::make_unique<HelperWindows>(session_.Folder());
+        ASSERT_EQ(helper_->size(), 6u);
+    }
+    bool Hidden() { return !helper_->Visible("captioned") && !helper_->Visible("popup_titled"); }
+    bool Shown() { return helper_->Visible("captioned") && helper_->Visible("popup_titled"); }
+    bool Alive() { return session_.Process().WaitForExit(0) == static_cast<DWORD>(STILL_ACTIVE); }
+
+    DrovalySession session_;
+    FocusWindow focus_;
+    std::unique_ptr<HelperWindows> helper_;
+};
+
+TEST_F(Faults, AProgramEndsWhileItsWindowsAreHidden) {
+    // A second program whose windows will be gone at the restore.
+    const std::wstring list = session_.Folder() + L"doomed.txt";
+    auto doomed = std::make_unique<ChildProcess>(OwnFolder() + L"drovaly_test_helper.exe",
+                                                 L"\"" + list + L"\"", session_.Folder());
+    auto doomedWindows = ReadHelperWindows(list);
+    ASSERT_EQ(doomedWindows.size(), 6u);
+
+    ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] {
+        return Hidden() && !IsWindowVisible(doomedWindows.at("captioned"));
+    }));
+    PumpFor(milliseconds(600));
+    doomed->End();
+    ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Shown(); }))
+        << "the windows of the program that is left were not shown again";
+    EXPECT_TRUE(Alive());
+    EXPECT_TRUE(IsWindowVisible(session_.Main()));
+}
+
+std::string Le32(std::uint32_t v) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(v >> (8 * i));
+    return out;
+}
+std::string TextRecord(const std::string& t) { return Le32(static_cast<std::uint32_t>(t.size() + 1)) + t + '\0'; }
+
+TEST(PlantedDll, APsapiDllBesideTheExecutableIsNeverLoaded) {
+    // A DLL of that name beside the executable would run inside a program
+    // that sees every keystroke. With a program on the excluded list, each
+    // hide queries the process of every window, the work that library once
+    // served. Wine is told to prefer a native psapi.dll, as Windows would
+    // take the one in the executable's folder.
+    DrovalySession session(L"", false);
+    const std::string none = "\x82\xC8\x82\xB5";  // なし
+    std::string settings = "DVXX" + Le32(100) + std::string(8, '\0') + Le32(27) + TextRecord("Esc");
+    for (int k = 0; k < 3; ++k) settings += Le32(0) + TextRecord(none);
+    settings += Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(1) + TextRecord("C:\\nowhere\\none.exe");
+    FILE* f = _wfopen((session.Folder() + L"settings.dat").c_str(), L"wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(settings.data(), 1, settings.size(), f);
+    std::fclose(f);
+    ASSERT_TRUE(CopyFileW((OwnFolder() + L"planted_psapi.dll").c_str(),
+                          (session.Folder() + L"psapi.dll").c_str(), FALSE));
+    wchar_t before[256] = {};
+    const bool hadOverrides = GetEnvironmentVariableW(L"WINEDLLOVERRIDES", before, 256) > 0;
+    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"psapi=n,b;mscoree,mshtml=");
+    session.Start();
+    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", hadOverrides ? before : nullptr);
+    ASSERT_NE(session.WaitForMainWindow(), nullptr);
+    HWND list = ChildAt(ChildAt(session.Main(), L"Button", 8, 248), L"SysListView32", 8, 32);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1) << "the list was not loaded";
+    HelperWindows helper(session.Folder());
+    FocusWindow focus;
+    ASSERT_TRUE(PressUntil(focus, VK_ESCAPE, [&] { return !helper.Visible("captioned"); }));
+    PumpFor(milliseconds(600));
+    ASSERT_TRUE(PressUntil(focus, VK_ESCAPE, [&] { return helper.Visible("captioned"); }));
+    EXPECT_EQ(session.Process().WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
+
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
+                                 session.Process().Id());
+    ASSERT_NE(process, nullptr);
+    HMODULE modules[512];
+    DWORD needed = 0;
+    ASSERT_TRUE(K32EnumProcessModules(process, modules, sizeof modules, &needed));
+    const std::wstring planted = session.Folder() + L"psapi.dll";
+    for (DWORD i = 0; i < needed / sizeof(HMODULE) && i < 512; ++i) {
+        wchar_t path[MAX_PATH] = {};
+        K32GetModuleFileNameExW(process, modules[i], path, MAX_PATH);
+        EXPECT_NE(_wcsicmp(path, planted.c_str()), 0) << "the planted DLL was loaded";
+    }
+    CloseHandle(process);
+}
+
+TEST_F(Faults, AStormOfTriggersLeavesNothingHiddenAfterTheLastRestore) {
+    // About 100 presses in one second, many of them while a hide is running.
+    focus_.BringToFront();
+    for (int i = 0; i < 100; ++i) {
+        SendKey(VK_ESCAPE, true);
+        Sleep(5);
+        SendKey(VK_ESCAPE, false);
+        Sleep(5);
+    }
+    PumpFor(milliseconds(2500));  // every hide's follow-up passes have ended
+    EXPECT_TRUE(Alive());
+    if (Hidden()) {
+        EXPECT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Shown(); }));
+    }
+    EXPECT_TRUE(Shown()) << "a window was left hidden";
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(session_.Main()) != FALSE; }));
+    // Every handle a hide listed went to the journal, hide after hide.
+    const std::string journal = ReadFileBytes(session_.Folder() + L"HWND.dat");
+    ASSERT_GE(journal.size(), 8u);
+    std::uint32_t count = 0;
+    std::memcpy(&count, journal.data() + 4, 4);
+    EXPECT_EQ(journal.size(), 8u + 4u * count);
+}
+
+TEST_F(Faults, SettingsReplacedByRandomBytesWhileRunning) {
+    const std::wstring settings = session_.Folder() + L"settings.dat";
+    FILE* f = _wfopen(settings.c_str(), L"wb");
+    ASSERT_NE(f, nullptr);
+    unsigned seed = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::fputc(static_cast<int>(seed >> 24), f);
+    }
+    std::fclose(f);
+    ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Hidden(); }));
+    PumpFor(milliseconds(600));
+    ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Shown(); }));
+    PostMessageW(session_.Main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);  // saves
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(settings).substr(0, 4) == "DVXX"; }))
+        << "the save did not replace the random bytes";
+    EXPECT_TRUE(Alive());
+}
+
+}  // namespace
+}  // namespace drovaly::wintest

@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
+#include <string>
 
 #include "fakes/FakePlatform.h"
 
@@ -70,6 +72,91 @@ void BM_OtherMessage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OtherMessage);
+
+// The trigger key itself: each event toggles, a hide and a restore in turn,
+// over a desktop of 20 windows.
+void BM_TriggerKey(benchmark::State& state) {
+    FormOnFakes f;
+    for (int i = 0; i < 20; ++i) f.desktop.AddWindow({});
+    f.form.FormCreate();
+    RawInputEvent down;
+    down.type = kRimTypeKeyboard;
+    down.vkey = 27;
+    down.message = kWmKeyDown;
+    RawInputEvent up = down;
+    up.message = kWmKeyUp;
+    Msg pressed{f.form.Handle(), kWmInput, 0, f.input.Queue(down)};
+    Msg released{f.form.Handle(), kWmInput, 0, f.input.Queue(up)};
+    bool handled = false;
+    for (auto _ : state) {
+        f.form.ApplicationEvents1Message(pressed, handled);
+        f.form.ApplicationEvents1Message(released, handled);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TriggerKey);
+
+// A hide and a restore apart, over 1,000 windows that act at once.
+void BM_HideWindows1000(benchmark::State& state) {
+    FormOnFakes f;
+    for (int i = 0; i < 1000; ++i) f.desktop.AddWindow({});
+    f.form.FormCreate();
+    for (auto _ : state) {
+        f.form.HideWindows();
+        state.PauseTiming();
+        f.form.RestoreWindows();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HideWindows1000);
+
+void BM_RestoreWindows1000(benchmark::State& state) {
+    FormOnFakes f;
+    for (int i = 0; i < 1000; ++i) f.desktop.AddWindow({});
+    f.form.FormCreate();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.form.HideWindows();
+        state.ResumeTiming();
+        f.form.RestoreWindows();
+    }
+}
+BENCHMARK(BM_RestoreWindows1000);
+
+// settings.dat with 500 excluded programs, written and read on real files.
+void BM_SaveSettings500(benchmark::State& state) {
+    FormOnFakes f;
+    f.form.FormCreate();
+    for (int i = 0; i < 500; ++i) {
+        f.form.AddExcludedProgram("C:\\Program Files\\Vendor " + std::to_string(i) + "\\tool.exe");
+    }
+    for (auto _ : state) f.form.SaveSettings();
+}
+BENCHMARK(BM_SaveSettings500);
+
+void BM_LoadSettings500(benchmark::State& state) {
+    std::string bytes;
+    {
+        FormOnFakes f;
+        f.form.FormCreate();
+        for (int i = 0; i < 500; ++i) {
+            f.form.AddExcludedProgram("C:\\Program Files\\Vendor " + std::to_string(i) + "\\tool.exe");
+        }
+        f.form.SaveSettings();
+        bytes = f.files.ReadAll("settings.dat");
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<FormOnFakes>();
+        f->files.WriteAll("settings.dat", bytes);
+        state.ResumeTiming();
+        f->form.LoadSettings();
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadSettings500);
 
 // One hide and its restore over a desktop of 1,000 windows that act on their
 // requests at once; the follow-up pass's sleep is simulated time.

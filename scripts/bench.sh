@@ -14,8 +14,8 @@ wine_packages
 echo "== host: detector and hide/restore"
 "$ROOT/build/host/bin/drovaly_core_bench" --benchmark_min_time="${BENCH_MIN_TIME:-0.5}"
 
-echo "== Wine (x86_64): Esc key-down to the last window hidden"
+echo "== Wine (x86_64): Esc key-down to the last window hidden / shown again, beside the floor"
 prepare_prefix "$ROOT/build/wineprefix"
 start_xvfb
 trap stop_xvfb EXIT
-(cd "$ROOT/build/x64/bin" && wine drovaly_latency_bench.exe "${LATENCY_ROUNDS:-7}")
+(cd "$ROOT/build/x64/bin" && wine drovaly_latency_bench.exe "${LATENCY_ROUNDS:-5}" ${LATENCY_SIZES:-10 100 300})

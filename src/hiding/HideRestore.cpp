@@ -38,12 +38,18 @@ void TForm1::HideWindows() {
     // program is hidden at once, with the activation changes that brings,
     // and would hold up every request behind it.
     const std::uint32_t self = desktop.CurrentProcessId();
-    for (int own = 0; own < 2; ++own) {
-        for (int i = 0; i < HiddenCount; ++i) {
-            const Hwnd32 window = HiddenWindows[i];
-            if ((desktop.GetWindowProcessId(window) == self) != (own == 1)) continue;
-            if (!IsExcludedWindow(window)) desktop.ShowWindowAsync(window, kSwHide);
+    std::array<Hwnd32, kHiddenWindowsCapacity> ownWindows;
+    int ownCount = 0;
+    for (int i = 0; i < HiddenCount; ++i) {
+        const Hwnd32 window = HiddenWindows[i];
+        if (desktop.GetWindowProcessId(window) == self) {
+            ownWindows[ownCount++] = window;
+        } else if (!IsExcludedWindow(window)) {
+            desktop.ShowWindowAsync(window, kSwHide);
         }
+    }
+    for (int i = 0; i < ownCount; ++i) {
+        if (!IsExcludedWindow(ownWindows[i])) desktop.ShowWindowAsync(ownWindows[i], kSwHide);
     }
 
     platform_.application.ProcessMessages();

@@ -1,12 +1,17 @@
-// Time from the trigger's key-down to the last of N windows of another
-// program hidden, for Drovaly and for a minimal reference loop that walks the
-// top-level windows once and hides each with one ShowWindowAsync. Prints
-// medians and their ratio; never passes or fails on a time.
+// Latency of a hide and of a restore, from the trigger's key-down (SendInput)
+// to the last of N windows of other programs hidden or shown again, for
+// Drovaly resident in the tray (started as at logon) and for the floor: a
+// minimal program that listens to the same key and walks the windows once
+// with one ShowWindowAsync each. The two run on the same windows in the same
+// run, alternating. Prints medians and their ratio; never passes or fails.
+//   drovaly_latency_bench.exe [rounds] [sizes...]
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,8 @@ namespace {
 
 using namespace drovaly::wintest;
 using std::chrono::milliseconds;
+
+constexpr int kHelperProcesses = 5;
 
 double NowMs() {
     static LARGE_INTEGER frequency = [] {
@@ -28,24 +35,14 @@ double NowMs() {
     return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
-// Waits until every window is in the wanted state; the time it was reached,
-// and in first the time the first of them was.
-double WaitAll(const std::vector<HWND>& windows, bool visible, double limitMs,
-               double* first = nullptr) {
+// The time at which every window is in the wanted state; -1 on a time-out.
+double WaitAll(const std::vector<HWND>& windows, bool visible, double limitMs) {
     const double start = NowMs();
     std::size_t next = 0;
     while (next < windows.size()) {
         if ((IsWindowVisible(windows[next]) != FALSE) == visible) {
             ++next;
             continue;
-        }
-        if (first != nullptr && *first < 0) {
-            for (HWND w : windows) {
-                if ((IsWindowVisible(w) != FALSE) == visible) {
-                    *first = NowMs();
-                    break;
-                }
-            }
         }
         if (NowMs() - start > limitMs) return -1;
         MSG message;
@@ -60,87 +57,91 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-struct ReferenceWalk {
-    DWORD processId;
-    int command;
+struct Timing {
+    double hide = -1;
+    double restore = -1;
 };
 
-BOOL CALLBACK ReferenceVisit(HWND window, LPARAM parameter) {
-    auto* walk = reinterpret_cast<ReferenceWalk*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == walk->processId && IsWindowVisible(window) == (walk->command == SW_HIDE)) {
-        ShowWindowAsync(window, walk->command);
-    }
-    return TRUE;
+// One hide and one restore by whatever program listens to Esc now.
+Timing Toggle(FocusWindow& focus, const std::vector<HWND>& windows) {
+    Timing t;
+    focus.BringToFront();
+    double start = NowMs();
+    SendKey(VK_ESCAPE, true);
+    double end = WaitAll(windows, false, 15000);
+    focus.BringToFront();
+    SendKey(VK_ESCAPE, false);
+    if (end > 0) t.hide = end - start;
+    PumpFor(milliseconds(1500));  // Drovaly's follow-up passes end
+    focus.BringToFront();
+    start = NowMs();
+    SendKey(VK_ESCAPE, true);
+    end = WaitAll(windows, true, 15000);
+    focus.BringToFront();
+    SendKey(VK_ESCAPE, false);
+    if (end > 0) t.restore = end - start;
+    PumpFor(milliseconds(500));
+    return t;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {10, 100, 300};
+
     FocusWindow focus;
-    std::printf("%-8s %-8s %14s %14s %8s %18s\n", "windows", "rounds", "drovaly_ms", "reference_ms",
-                "ratio", "drovaly_first_ms");
-    for (int count : {50, 500}) {
+    std::printf("%-8s %-7s %12s %12s %7s %12s %12s %7s\n", "windows", "rounds", "hide_ms",
+                "floor_ms", "ratio", "restore_ms", "floor_ms", "ratio");
+    for (int count : sizes) {
         TempFolder folder;
-        const std::wstring list = folder.Path() + L"helper-windows.txt";
-        ChildProcess helper(OwnFolder() + L"drovaly_test_helper.exe",
-                            L"\"" + list + L"\" many " + std::to_wstring(count), folder.Path());
-        std::map<std::string, HWND> made = ReadHelperWindows(list);
+        std::vector<std::unique_ptr<ChildProcess>> helpers;
         std::vector<HWND> windows;
-        for (auto& entry : made) windows.push_back(entry.second);
+        for (int p = 0; p < kHelperProcesses; ++p) {
+            const int share = count / kHelperProcesses + (p < count % kHelperProcesses ? 1 : 0);
+            const std::wstring list = folder.Path() + L"helper" + std::to_wstring(p) + L".txt";
+            helpers.push_back(std::make_unique<ChildProcess>(
+                OwnFolder() + L"drovaly_test_helper.exe",
+                L"\"" + list + L"\" many " + std::to_wstring(share), folder.Path()));
+            for (auto& entry : ReadHelperWindows(list)) windows.push_back(entry.second);
+        }
         if (static_cast<int>(windows.size()) != count) {
-            std::fprintf(stderr, "helper made %zu of %d windows\n", windows.size(), count);
+            std::fprintf(stderr, "helpers made %zu of %d windows\n", windows.size(), count);
             return 1;
         }
-
         const std::wstring exe = folder.Path() + L"Drovaly.exe";
         CopyFileW((OwnFolder() + L"Drovaly.exe").c_str(), exe.c_str(), FALSE);
-        // With "hidden", Drovaly starts in the tray, as it does at logon.
-        const bool startHidden = argc > 2 && std::string(argv[2]) == "hidden";
-        ChildProcess drovaly(exe, startHidden ? L"-autorun" : L"", folder.Path());
-        HWND main = nullptr;
-        WaitUntil([&] {
-            main = FindProcessWindow(drovaly.Id(), L"TForm1");
-            return main != nullptr && (startHidden || IsWindowVisible(main));
-        });
-        PumpFor(milliseconds(500));
 
-        std::vector<double> drovalyMs, referenceMs, firstMs;
+        std::vector<double> hide, hideFloor, restore, restoreFloor;
         for (int round = 0; round < rounds; ++round) {
-            // Drovaly: Esc down, until the last window is hidden.
-            focus.BringToFront();
-            double start = NowMs();
-            SendKey(VK_ESCAPE, true);
-            double first = -1;
-            double end = WaitAll(windows, false, 10000, &first);
-            SendKey(VK_ESCAPE, false);
-            if (end > 0) drovalyMs.push_back(end - start);
-            if (first > 0) firstMs.push_back(first - start);
-            PumpFor(milliseconds(1500));  // the hide's follow-up passes end
-            focus.BringToFront();
-            TapKey(VK_ESCAPE);
-            WaitAll(windows, true, 10000);
-            PumpFor(milliseconds(300));
-
-            // Reference: one walk, one ShowWindowAsync per window.
-            ReferenceWalk hide{helper.Id(), SW_HIDE};
-            start = NowMs();
-            EnumWindows(&ReferenceVisit, reinterpret_cast<LPARAM>(&hide));
-            end = WaitAll(windows, false, 10000);
-            if (end > 0) referenceMs.push_back(end - start);
-            ReferenceWalk show{helper.Id(), SW_SHOWNORMAL};
-            EnumWindows(&ReferenceVisit, reinterpret_cast<LPARAM>(&show));
-            WaitAll(windows, true, 10000);
-            PumpFor(milliseconds(300));
+            {
+                ChildProcess drovaly(exe, L"-autorun", folder.Path());
+                HWND main = nullptr;
+                WaitUntil([&] { return (main = FindProcessWindow(drovaly.Id(), L"TForm1")) != nullptr; });
+                PumpFor(milliseconds(700));
+                Timing t = Toggle(focus, windows);
+                hide.push_back(t.hide);
+                restore.push_back(t.restore);
+                drovaly.End();
+            }
+            {
+                ChildProcess reference(OwnFolder() + L"drovaly_reference_toggler.exe", L"",
+                                       folder.Path());
+                PumpFor(milliseconds(700));
+                Timing t = Toggle(focus, windows);
+                hideFloor.push_back(t.hide);
+                restoreFloor.push_back(t.restore);
+                reference.End();
+            }
+            WaitAll(windows, true, 5000);
         }
-        const double d = Median(drovalyMs), r = Median(referenceMs);
-        std::printf("%-8d %-8d %14.1f %14.1f %8.2f %18.1f\n", count, rounds, d, r, r > 0 ? d / r : 0.0,
-                    Median(firstMs));
+        const double h = Median(hide), hf = Median(hideFloor);
+        const double r = Median(restore), rf = Median(restoreFloor);
+        std::printf("%-8d %-7d %12.1f %12.1f %7.2f %12.1f %12.1f %7.2f\n", count, rounds, h, hf,
+                    hf > 0 ? h / hf : 0.0, r, rf, rf > 0 ? r / rf : 0.0);
         std::fflush(stdout);
-        if (main != nullptr) PostMessageW(main, WM_CLOSE, 0, 0);
-        drovaly.WaitForExit(3000);
     }
     return 0;
 }

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Prints the benchmark figures: the host core's costs per event and per hide,
-# and under Wine the latency from Esc to the last window hidden beside a
-# minimal reference loop. Figures only; nothing passes or fails on a time.
+# Prints the benchmark figures: the host core's costs per event, per hide and
+# per settings file; under Wine the latency of a hide and a restore beside a
+# minimal program doing the same, the cost of being resident beside a bare
+# program, and the full soak (1,000 cycles over 200 windows; it takes long:
+# DROVALY_SOAK_CYCLES sets fewer). Figures only; nothing passes or fails on a
+# time.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$ROOT/scripts/build.sh"
@@ -18,4 +21,12 @@ echo "== Wine (x86_64): Esc key-down to the last window hidden / shown again, be
 prepare_prefix "$ROOT/build/wineprefix"
 start_xvfb
 trap stop_xvfb EXIT
+# shellcheck disable=SC2086
 (cd "$ROOT/build/x64/bin" && wine drovaly_latency_bench.exe "${LATENCY_ROUNDS:-5}" ${LATENCY_SIZES:-10 100 300})
+
+echo "== Wine (x86_64): the cost of being resident, beside a bare program"
+(cd "$ROOT/build/x64/bin" && wine drovaly_resident_bench.exe "${IDLE_SECONDS:-60}" "${MOUSE_MOVES:-10000}" "${TOGGLES:-1000}")
+
+echo "== Wine (x86_64): soak, ${DROVALY_SOAK_CYCLES:=1000} cycles over ${DROVALY_SOAK_WINDOWS:=200} windows"
+export DROVALY_SOAK_CYCLES DROVALY_SOAK_WINDOWS
+(cd "$ROOT/build/x64/bin" && wine drovaly_e2e_tests.exe --gtest_filter='Soak.*')

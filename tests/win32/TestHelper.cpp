@@ -2,7 +2,9 @@
 //   drovaly_test_helper.exe OUTFILE            the six kinds of window
 //   drovaly_test_helper.exe OUTFILE many N     N captioned windows
 // Writes "name handle" lines to OUTFILE once every window exists, then runs
-// until it is closed or ended.
+// until it is closed or ended. WM_APP sent to any of its windows closes the
+// oldest of the many windows and opens a new one: a program whose windows
+// come and go while they are hidden.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,14 +14,6 @@
 
 namespace {
 
-LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CLOSE) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 struct Made {
     std::string name;
     HWND window;
@@ -28,6 +22,25 @@ struct Made {
 HWND Make(const wchar_t* title, DWORD style, int x, int y) {
     return CreateWindowExW(0, L"DrovalyTestHelper", title, style, x, y, 200, 120, nullptr, nullptr,
                            GetModuleHandleW(nullptr), nullptr);
+}
+
+std::vector<Made>* g_made = nullptr;
+int g_opened = 0;
+
+LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    if (message == WM_APP && g_made != nullptr && g_made->size() > 1) {
+        HWND oldest = g_made->front().window;
+        g_made->erase(g_made->begin());
+        std::wstring title = L"Helper new " + std::to_wstring(++g_opened);
+        g_made->push_back({"new", Make(title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60)});
+        DestroyWindow(oldest);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -78,6 +91,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     std::fclose(file);
     MoveFileExW(partial.c_str(), outFile.c_str(), MOVEFILE_REPLACE_EXISTING);
 
+    std::vector<Made> churn = made;
+    g_made = &churn;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);

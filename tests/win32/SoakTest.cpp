@@ -1,0 +1,170 @@
+// Many hide/restore cycles with windows of several programs, some of them
+// closing and opening while hidden, with triggers of all three kinds.
+// DROVALY_SOAK_CYCLES and DROVALY_SOAK_WINDOWS set the size (the test
+// command runs a short form; scripts/bench.sh the full one).
+#include <gtest/gtest.h>
+#include <windows.h>
+// after windows.h
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "WinTestSupport.h"
+
+namespace drovaly::wintest {
+namespace {
+
+using std::chrono::milliseconds;
+
+int FromEnvironment(const char* name, int fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
+std::string Le32(std::uint32_t v) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(v >> (8 * i));
+    return out;
+}
+std::string TextRecord(const std::string& t) {
+    return Le32(static_cast<std::uint32_t>(t.size() + 1)) + t + '\0';
+}
+
+struct HelperSearch {
+    std::set<DWORD> processes;
+    std::vector<HWND> windows;
+};
+BOOL CALLBACK CollectHelperWindows(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<HelperSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (search->processes.count(owner) != 0 && ClassOf(window) == L"DrovalyTestHelper") {
+        search->windows.push_back(window);
+    }
+    return TRUE;
+}
+
+std::size_t WorkingSet(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    return K32GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.WorkingSetSize : 0;
+}
+
+TEST(Soak, ManyCyclesLoseNoWindow) {
+    const int cycles = FromEnvironment("DROVALY_SOAK_CYCLES", 9);
+    const int windowCount = FromEnvironment("DROVALY_SOAK_WINDOWS", 60);
+    constexpr int kProcesses = 5;
+
+    // Esc, Ctrl+Q and the wheel turned up all toggle.
+    DrovalySession session(L"", false);
+    const std::string none = "\x82\xC8\x82\xB5";
+    const std::string settings = "DVXX" + Le32(100) + std::string(8, '\0') + Le32(27) +
+                                 TextRecord("Esc") + Le32(17) + TextRecord("Ctrl") + Le32('Q') +
+                                 TextRecord("Q") + Le32(0) + TextRecord(none) + Le32(7) + Le32(0) +
+                                 Le32(0) + Le32(0);
+    FILE* f = _wfopen((session.Folder() + L"settings.dat").c_str(), L"wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(settings.data(), 1, settings.size(), f);
+    std::fclose(f);
+    session.Start();
+    ASSERT_NE(session.WaitForMainWindow(), nullptr);
+
+    HelperSearch search;
+    std::vector<std::unique_ptr<ChildProcess>> helpers;
+    for (int p = 0; p < kProcesses; ++p) {
+        const std::wstring list = session.Folder() + L"soak" + std::to_wstring(p) + L".txt";
+        helpers.push_back(std::make_unique<ChildProcess>(
+            OwnFolder() + L"drovaly_test_helper.exe",
+            L"\"" + list + L"\" many " + std::to_wstring(windowCount / kProcesses), session.Folder()));
+        ASSERT_EQ(static_cast<int>(ReadHelperWindows(list).size()), windowCount / kProcesses);
+        search.processes.insert(helpers.back()->Id());
+    }
+    auto current = [&] {
+        HelperSearch s{search.processes, {}};
+        EnumWindows(&CollectHelperWindows, reinterpret_cast<LPARAM>(&s));
+        return s.windows;
+    };
+    auto allVisible = [&](bool visible) {
+        for (HWND w : current()) {
+            if ((IsWindowVisible(w) != FALSE) != visible) return false;
+        }
+        return true;
+    };
+
+    FocusWindow focus;
+    HANDLE drovaly = session.Process().Handle();
+    std::size_t workingSetEarly = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        SCOPED_TRACE(cycle);
+        const int kind = cycle % 3;
+        auto fire = [&](const std::function<bool()>& done) {
+            if (kind == 0) return PressUntil(focus, VK_ESCAPE, done);
+            if (kind == 1) {
+                focus.BringToFront();
+                SendKey(VK_CONTROL, true);
+                WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) < 0; }, milliseconds(500));
+                bool ok = PressUntil(focus, 'Q', done);
+                SendKey(VK_CONTROL, false);
+                return ok;
+            }
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                focus.BringToFront();
+                INPUT wheel = {};
+                wheel.type = INPUT_MOUSE;
+                wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+                wheel.mi.mouseData = WHEEL_DELTA;
+                SendInput(1, &wheel, sizeof wheel);
+                if (WaitUntil(done, milliseconds(2500))) return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(fire([&] { return allVisible(false); })) << "hide, trigger kind " << kind;
+        PumpFor(milliseconds(400));
+        // One program closes a hidden window and opens a new one.
+        std::vector<HWND> now = current();
+        ASSERT_FALSE(now.empty());
+        PostMessageW(now[static_cast<std::size_t>(cycle) % now.size()], WM_APP, 0, 0);
+        PumpFor(milliseconds(100));
+        ASSERT_TRUE(fire([&] { return allVisible(true); })) << "restore, trigger kind " << kind;
+        PumpFor(milliseconds(200));
+        if (cycle == 2) workingSetEarly = WorkingSet(drovaly);
+    }
+    EXPECT_TRUE(allVisible(true)) << "a window that still exists was left hidden";
+    EXPECT_TRUE(IsWindowVisible(session.Main()));
+    ASSERT_EQ(session.Process().WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
+
+    // The journal holds every hide's list, one after the other.
+    const std::string journal = ReadFileBytes(session.Folder() + L"HWND.dat");
+    ASSERT_GE(journal.size(), 8u);
+    std::uint32_t count = 0;
+    std::memcpy(&count, journal.data() + 4, 4);
+    EXPECT_EQ(journal.size(), 8u + 4u * count);
+    std::set<std::uint32_t> listed;
+    for (std::size_t at = 8; at + 4 <= journal.size(); at += 4) {
+        std::uint32_t h;
+        std::memcpy(&h, journal.data() + at, 4);
+        listed.insert(h);
+    }
+    int missing = 0;
+    for (HWND w : current()) {
+        // Windows opened after the last hide were never listed.
+        if (listed.count(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(w))) == 0) ++missing;
+    }
+    EXPECT_LE(missing, 1) << "windows that were there at the last hide are missing from the journal";
+
+    const std::size_t workingSetLate = WorkingSet(drovaly);
+    std::printf("soak: %d cycles, %d windows over %d programs; working set %zu KiB after 3 cycles, "
+                "%zu KiB at the end\n",
+                cycles, windowCount, kProcesses, workingSetEarly / 1024, workingSetLate / 1024);
+    if (workingSetEarly > 0 && workingSetLate > 0) {
+        EXPECT_LT(workingSetLate, workingSetEarly + 4u * 1024 * 1024) << "the working set grew";
+    }
+}
+
+}  // namespace
+}  // namespace drovaly::wintest

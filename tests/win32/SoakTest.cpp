@@ -95,6 +95,12 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
         }
         return true;
     };
+    auto anyVisible = [&](bool visible) {
+        for (HWND w : current()) {
+            if ((IsWindowVisible(w) != FALSE) == visible) return true;
+        }
+        return false;
+    };
 
     FocusWindow focus;
     HANDLE drovaly = session.Process().Handle();
@@ -102,35 +108,37 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
     for (int cycle = 0; cycle < cycles; ++cycle) {
         SCOPED_TRACE(cycle);
         const int kind = cycle % 3;
-        auto fire = [&](const std::function<bool()>& done) {
-            if (kind == 0) return PressUntil(focus, VK_ESCAPE, done);
+        auto fire = [&](const std::function<bool()>& done, const std::function<bool()>& started) {
+            if (kind == 0) return PressUntil(focus, VK_ESCAPE, done, started);
             if (kind == 1) {
                 focus.BringToFront();
                 SendKey(VK_CONTROL, true);
                 WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) < 0; }, milliseconds(500));
-                bool ok = PressUntil(focus, 'Q', done);
+                bool ok = PressUntil(focus, 'Q', done, started);
                 SendKey(VK_CONTROL, false);
                 return ok;
             }
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                focus.BringToFront();
-                INPUT wheel = {};
-                wheel.type = INPUT_MOUSE;
-                wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
-                wheel.mi.mouseData = WHEEL_DELTA;
-                SendInput(1, &wheel, sizeof wheel);
-                if (WaitUntil(done, milliseconds(2500))) return true;
-            }
-            return false;
+            return SendUntil(
+                focus,
+                [] {
+                    INPUT wheel = {};
+                    wheel.type = INPUT_MOUSE;
+                    wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+                    wheel.mi.mouseData = WHEEL_DELTA;
+                    SendInput(1, &wheel, sizeof wheel);
+                },
+                done, started);
         };
-        ASSERT_TRUE(fire([&] { return allVisible(false); })) << "hide, trigger kind " << kind;
+        ASSERT_TRUE(fire([&] { return allVisible(false); }, [&] { return anyVisible(false); }))
+            << "hide, trigger kind " << kind;
         PumpFor(milliseconds(400));
         // One program closes a hidden window and opens a new one.
         std::vector<HWND> now = current();
         ASSERT_FALSE(now.empty());
         PostMessageW(now[static_cast<std::size_t>(cycle) % now.size()], WM_APP, 0, 0);
         PumpFor(milliseconds(100));
-        ASSERT_TRUE(fire([&] { return allVisible(true); })) << "restore, trigger kind " << kind;
+        ASSERT_TRUE(fire([&] { return allVisible(true); }, [&] { return anyVisible(true); }))
+            << "restore, trigger kind " << kind;
         PumpFor(milliseconds(200));
         if (cycle == 2) workingSetEarly = WorkingSet(drovaly);
     }

@@ -171,20 +171,37 @@ void SendKey(WORD virtualKey, bool down) {
     SendInput(1, &input, sizeof input);
 }
 
-bool PressUntil(FocusWindow& focus, WORD virtualKey, const std::function<bool()>& done) {
-    // Wine now and then drops a key event injected right after other
-    // programs' windows were activated; an action that normally follows within
-    // a few hundred milliseconds is then pressed for once more.
+bool SendUntil(FocusWindow& focus, const std::function<void()>& send,
+               const std::function<bool()>& done, const std::function<bool()>& started) {
+    // Wine now and then drops an input event injected right after other
+    // programs' windows were activated; an action that normally begins
+    // within a few hundred milliseconds is then asked for once more.
     for (int attempt = 0; attempt < 3; ++attempt) {
         focus.BringToFront();
-        SendKey(virtualKey, true);
-        bool held = WaitUntil(done, std::chrono::milliseconds(2500));
-        focus.BringToFront();
-        SendKey(virtualKey, false);
-        PumpFor(std::chrono::milliseconds(100));
-        if (held) return true;
+        send();
+        const auto begun = [&] { return done() || (started && started()); };
+        if (WaitUntil(begun, std::chrono::milliseconds(2500))) {
+            return WaitUntil(done, std::chrono::milliseconds(30000));
+        }
     }
     return false;
+}
+
+bool PressUntil(FocusWindow& focus, WORD virtualKey, const std::function<bool()>& done,
+                const std::function<bool()>& started) {
+    bool held = SendUntil(
+        focus,
+        [&] {
+            SendKey(virtualKey, false);  // a release first: the press is a new one
+            PumpFor(std::chrono::milliseconds(20));
+            focus.BringToFront();
+            SendKey(virtualKey, true);
+        },
+        done, started);
+    focus.BringToFront();
+    SendKey(virtualKey, false);
+    PumpFor(std::chrono::milliseconds(100));
+    return held;
 }
 
 void TapKey(WORD virtualKey) {

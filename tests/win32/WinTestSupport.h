@@ -74,7 +74,16 @@ void TapKey(WORD virtualKey);
 // holds, then releases it with the focus window in front again, so that the
 // release is not sent while a restore is activating other windows. Presses
 // again when nothing happened (see the definition). True when done() held.
-bool PressUntil(FocusWindow& focus, WORD virtualKey, const std::function<bool()>& done);
+// started, when given, tells that the action has begun (for actions over
+// many windows that take seconds): a press is repeated only when nothing
+// began.
+bool PressUntil(FocusWindow& focus, WORD virtualKey, const std::function<bool()>& done,
+                const std::function<bool()>& started = nullptr);
+
+// Waits for done the same way after an input that may be lost: repeats
+// send() while nothing has started.
+bool SendUntil(FocusWindow& focus, const std::function<void()>& send,
+               const std::function<bool()>& done, const std::function<bool()>& started = nullptr);
 
 }  // namespace drovaly::wintest
 

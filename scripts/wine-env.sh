@@ -4,7 +4,7 @@
 ROOT="${ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 
 wine_packages() {
-  ensure_packages wine wine64 xvfb xauth fonts-noto-cjk x11-utils
+  ensure_packages wine wine64 xvfb xauth fonts-noto-cjk x11-utils python3
 }
 
 # prepare_prefix DIR: creates the prefix once; no window manager runs, so

@@ -29,27 +29,35 @@ void TForm1::HideWindows() {
     HideRunning = true;
     IDesktop& desktop = platform_.desktop;
 
-    HiddenCount = CollectTopLevelWindows(desktop, HiddenWindows.data(), kHiddenWindowsCapacity);
+    // The first pass asks each window of another program to hide as soon as
+    // the walk takes it, so that the first requests are on their way while
+    // the walk goes on. This program's own windows are hidden at once when
+    // asked, with the activation changes that brings; they come last, so
+    // that they hold up no request to the other programs.
+    struct FirstPass {
+        TForm1* form;
+        std::uint32_t self;
+        std::array<Hwnd32, kHiddenWindowsCapacity> own;
+        int ownCount;
+    } first{this, desktop.CurrentProcessId(), {}, 0};
+    HiddenCount = CollectTopLevelWindows(
+        desktop, HiddenWindows.data(), kHiddenWindowsCapacity,
+        [](void* context, Hwnd32 window) {
+            auto& p = *static_cast<FirstPass*>(context);
+            IDesktop& d = p.form->platform_.desktop;
+            if (d.GetWindowProcessId(window) == p.self) {
+                p.own[p.ownCount++] = window;
+            } else if (!p.form->IsExcludedWindow(window)) {
+                d.ShowWindowAsync(window, kSwHide);
+            }
+        },
+        &first);
     if (HiddenCount == 0) {
         HideRunning = false;
         return;
     }
-    // The requests to the other programs go out first: a window of this
-    // program is hidden at once, with the activation changes that brings,
-    // and would hold up every request behind it.
-    const std::uint32_t self = desktop.CurrentProcessId();
-    std::array<Hwnd32, kHiddenWindowsCapacity> ownWindows;
-    int ownCount = 0;
-    for (int i = 0; i < HiddenCount; ++i) {
-        const Hwnd32 window = HiddenWindows[i];
-        if (desktop.GetWindowProcessId(window) == self) {
-            ownWindows[ownCount++] = window;
-        } else if (!IsExcludedWindow(window)) {
-            desktop.ShowWindowAsync(window, kSwHide);
-        }
-    }
-    for (int i = 0; i < ownCount; ++i) {
-        if (!IsExcludedWindow(ownWindows[i])) desktop.ShowWindowAsync(ownWindows[i], kSwHide);
+    for (int i = 0; i < first.ownCount; ++i) {
+        if (!IsExcludedWindow(first.own[i])) desktop.ShowWindowAsync(first.own[i], kSwHide);
     }
 
     platform_.application.ProcessMessages();

@@ -16,6 +16,8 @@ struct Collection {
     Hwnd32* list;
     int capacity;
     int count;
+    TakenFn taken;
+    void* context;
 };
 
 bool Qualifies(IDesktop& desktop, Hwnd32 window) {
@@ -32,6 +34,7 @@ bool Visit(void* context, Hwnd32 window) {
     auto& c = *static_cast<Collection*>(context);
     if (Qualifies(*c.desktop, window)) {
         c.list[c.count++] = window;
+        if (c.taken != nullptr) c.taken(c.context, window);
         if (c.count >= c.capacity) return false;
     }
     return true;
@@ -44,7 +47,12 @@ bool IsLeadByte(unsigned char byte) {
 }  // namespace
 
 int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity) {
-    Collection c{&desktop, list, capacity, 0};
+    return CollectTopLevelWindows(desktop, list, capacity, nullptr, nullptr);
+}
+
+int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity, TakenFn taken,
+                           void* context) {
+    Collection c{&desktop, list, capacity, 0, taken, context};
     if (capacity <= 0) return 0;
     desktop.EnumTopLevelWindows(&Visit, &c);
     return c.count;

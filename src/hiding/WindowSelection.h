@@ -11,6 +11,12 @@ namespace drovaly {
 // many it wrote, at most capacity.
 int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity);
 
+// The same, calling taken(context, window) for each window as soon as it is
+// taken, before the walk goes on.
+using TakenFn = void (*)(void* context, Hwnd32 window);
+int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity, TakenFn taken,
+                           void* context);
+
 // True when handle equals one of the first n entries of list.
 bool ContainsHandle(const Hwnd32* list, Hwnd32 handle, int n);
 

@@ -23,3 +23,8 @@ prepare_prefix "$ROOT/build/wineprefix"
 start_xvfb
 trap stop_xvfb EXIT
 ctest --test-dir "$ROOT/build/x64" --output-on-failure
+
+echo "== benchmarks, short form (figures only; ./scripts/bench.sh runs them in full)"
+"$ROOT/build/host/bin/drovaly_core_bench" --benchmark_min_time=0.05
+(cd "$ROOT/build/x64/bin" && wine drovaly_latency_bench.exe 1 10 100)
+(cd "$ROOT/build/x64/bin" && wine drovaly_resident_bench.exe 5 1000 20)

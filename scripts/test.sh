@@ -18,13 +18,13 @@ ctest --test-dir "$ROOT/build/host" --output-on-failure
 echo "== settings reader fuzzing (short; ./scripts/fuzz.sh runs it long)"
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}" "$ROOT/scripts/fuzz.sh"
 
-echo "== Windows tests (x86_64, under Wine)"
+echo "== benchmarks, short form (figures only; ./scripts/bench.sh runs them in full)"
+"$ROOT/build/host/bin/drovaly_core_bench" --benchmark_min_time=0.05
 prepare_prefix "$ROOT/build/wineprefix"
 start_xvfb
 trap stop_xvfb EXIT
-ctest --test-dir "$ROOT/build/x64" --output-on-failure
-
-echo "== benchmarks, short form (figures only; ./scripts/bench.sh runs them in full)"
-"$ROOT/build/host/bin/drovaly_core_bench" --benchmark_min_time=0.05
 (cd "$ROOT/build/x64/bin" && wine drovaly_latency_bench.exe 1 10 100)
 (cd "$ROOT/build/x64/bin" && wine drovaly_resident_bench.exe 5 1000 20)
+
+echo "== Windows tests (x86_64, under Wine)"
+ctest --test-dir "$ROOT/build/x64" --output-on-failure

@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "fakes/FakePlatform.h"
 
 namespace drovaly {
 namespace {
 
-std::string Le32(std::uint32_t v) {
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(v >> (8 * i));
-    return out;
-}
+using testbytes::Le32;
+
 
 std::string Journal(std::uint32_t count, const std::vector<std::uint32_t>& handles) {
     std::string out = "HWND" + Le32(count);

@@ -6,20 +6,18 @@
 #include <vector>
 
 #include "app/Texts.h"
+#include "Bytes.h"
 #include "fakes/FakePlatform.h"
 #include "settings/SettingsFile.h"
 
 namespace drovaly {
 namespace {
 
+using testbytes::Le32;
+std::string Text(const std::string& t) { return testbytes::TextRecord(t); }
+
 using fakes::FormOnFakes;
 
-std::string Le32(std::uint32_t v) {
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(v >> (8 * i));
-    return out;
-}
-std::string Text(const std::string& t) { return Le32(static_cast<std::uint32_t>(t.size() + 1)) + t + '\0'; }
 
 std::string Head() { return std::string("DVXX") + Le32(100) + std::string(8, '\0'); }
 

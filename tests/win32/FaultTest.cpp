@@ -54,13 +54,6 @@ TEST_F(Faults, AProgramEndsWhileItsWindowsAreHidden) {
     EXPECT_TRUE(IsWindowVisible(session_.Main()));
 }
 
-std::string Le32(std::uint32_t v) {
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(v >> (8 * i));
-    return out;
-}
-std::string TextRecord(const std::string& t) { return Le32(static_cast<std::uint32_t>(t.size() + 1)) + t + '\0'; }
-
 TEST(PlantedDll, APsapiDllBesideTheExecutableIsNeverLoaded) {
     // A DLL of that name beside the executable would run inside a program
     // that sees every keystroke. With a program on the excluded list, each

@@ -26,14 +26,6 @@ int FromEnvironment(const char* name, int fallback) {
     return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
 }
 
-std::string Le32(std::uint32_t v) {
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>(v >> (8 * i));
-    return out;
-}
-std::string TextRecord(const std::string& t) {
-    return Le32(static_cast<std::uint32_t>(t.size() + 1)) + t + '\0';
-}
 
 struct HelperSearch {
     std::set<DWORD> processes;

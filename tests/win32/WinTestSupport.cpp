@@ -338,6 +338,16 @@ HWND ChildAt(HWND parent, const wchar_t* className, int left, int top) {
     return nullptr;
 }
 
+std::string Le32(std::uint32_t value) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+    return out;
+}
+
+std::string TextRecord(const std::string& text) {
+    return Le32(static_cast<std::uint32_t>(text.size() + 1)) + text + '\0';
+}
+
 std::string ReadFileBytes(const std::wstring& path) {
     std::string bytes;
     FILE* in = _wfopen(path.c_str(), L"rb");

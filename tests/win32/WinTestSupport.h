@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -137,6 +138,11 @@ RECT PlaceIn(HWND window, HWND parent);
 HWND FindChild(HWND parent, const wchar_t* className, const std::wstring& text);
 // The child of parent with the class at the place's top left corner.
 HWND ChildAt(HWND parent, const wchar_t* className, int left, int top);
+
+// A 32-bit little-endian integer as the system's files hold it.
+std::string Le32(std::uint32_t value);
+// A text record of settings.dat: length with the terminator, text, zero.
+std::string TextRecord(const std::string& text);
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);

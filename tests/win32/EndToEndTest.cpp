@@ -123,6 +123,12 @@ TEST_F(EndToEnd, AHeldEscTogglesOnce) {
 
 TEST_F(EndToEnd, EscWithAltHeldDoesNothing) {
     focus_.BringToFront();
+    // With Ctrl down too, Alt+Esc would be an AltGr key and no system key.
+    for (WORD key : {WORD(VK_CONTROL), WORD(VK_LCONTROL), WORD(VK_RCONTROL), WORD(VK_SHIFT)}) {
+        if (GetAsyncKeyState(key) < 0) SendKey(key, false);
+    }
+    WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) >= 0; }, milliseconds(500));
+    ASSERT_GE(GetAsyncKeyState(VK_CONTROL), 0) << "Ctrl is held";
     SendKey(VK_MENU, true);
     // The precondition: Alt is held (Wine may drop an injected key).
     for (int attempt = 0; attempt < 3 && GetAsyncKeyState(VK_MENU) >= 0; ++attempt) {

@@ -137,6 +137,12 @@ std::map<std::string, HWND> ReadHelperWindows(const std::wstring& file) {
 
 namespace {
 LRESULT CALLBACK FocusProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // System keys stay here: Alt+Esc would otherwise switch the active window,
+    // and the activations that follow are what makes Wine drop input.
+    if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP || message == WM_SYSCHAR ||
+        message == WM_SYSCOMMAND) {
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 }  // namespace

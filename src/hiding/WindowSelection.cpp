@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/Texts.h"
+#include "platform/Cp932.h"
 
 namespace drovaly {
 namespace {
@@ -40,10 +41,6 @@ bool Visit(void* context, Hwnd32 window) {
     return true;
 }
 
-bool IsLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 }  // namespace
 
 int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity) {
@@ -68,7 +65,7 @@ bool ContainsHandle(const Hwnd32* list, Hwnd32 handle, int n) {
 void LowerSingleByteLetters(char* text, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
         auto byte = static_cast<unsigned char>(text[i]);
-        if (IsLeadByte(byte)) {
+        if (IsCp932LeadByte(byte)) {
             ++i;  // the trail byte belongs to the character, whatever its value
         } else if (byte >= 'A' && byte <= 'Z') {
             text[i] = static_cast<char>(byte + 0x20);

@@ -3,19 +3,16 @@
 
 #include "app/Texts.h"
 #include "app/Unit1.h"
+#include "platform/Cp932.h"
 
 namespace drovaly {
 namespace {
-
-bool IsLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 // Positions of the path's single-byte characters; trail bytes never count.
 template <typename Visit>
 void ForEachSingleByte(const std::string& text, Visit visit) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+        if (IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
             ++i;
             continue;
         }

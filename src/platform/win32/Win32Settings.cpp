@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Texts.h"
+#include "platform/Cp932.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Text.h"
 
@@ -22,7 +23,7 @@ std::string Win32KeyboardFocus::KeyName(std::intptr_t lParam) {
     std::size_t keep = 0;
     for (std::size_t i = 0; i < text.size();) {
         auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t width = ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) ? 2 : 1;
+        std::size_t width = IsCp932LeadByte(byte) ? 2 : 1;
         if (i + width > 31) break;
         i += width;
         keep = i;

@@ -95,27 +95,29 @@ void ChildProcess::End() {
 }
 
 namespace {
+// A top-level window of the process with the class, and when asked, visible
+// and with the title.
 struct Search {
     DWORD processId;
     const wchar_t* className;
+    const std::wstring* title;  // null: any title, shown or not
     HWND found;
 };
 BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
     auto* search = reinterpret_cast<Search*>(parameter);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    wchar_t name[64];
-    if (owner == search->processId && GetClassNameW(window, name, 64) > 0 &&
-        std::wstring(name) == search->className) {
-        search->found = window;
-        return FALSE;
+    if (owner != search->processId || ClassOf(window) != search->className) return TRUE;
+    if (search->title != nullptr && (!IsWindowVisible(window) || TextOf(window) != *search->title)) {
+        return TRUE;
     }
-    return TRUE;
+    search->found = window;
+    return FALSE;
 }
 }  // namespace
 
 HWND FindProcessWindow(DWORD processId, const wchar_t* className) {
-    Search search{processId, className, nullptr};
+    Search search{processId, className, nullptr, nullptr};
     EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
@@ -266,31 +268,9 @@ HelperWindows::HelperWindows(const std::wstring& folder) {
     windows_ = ReadHelperWindows(list);
 }
 
-namespace {
-struct TitledSearch {
-    DWORD processId;
-    const wchar_t* className;
-    std::wstring title;
-    HWND found;
-};
-BOOL CALLBACK MatchTitled(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<TitledSearch*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[64];
-    if (owner == search->processId && IsWindowVisible(window) &&
-        GetClassNameW(window, name, 64) > 0 && std::wstring(name) == search->className &&
-        TextOf(window) == search->title) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-}  // namespace
-
 HWND FindVisibleWindow(DWORD processId, const wchar_t* className, const std::wstring& title) {
-    TitledSearch search{processId, className, title, nullptr};
-    EnumWindows(&MatchTitled, reinterpret_cast<LPARAM>(&search));
+    Search search{processId, className, &title, nullptr};
+    EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

@@ -123,17 +123,23 @@ HWND FindProcessWindow(DWORD processId, const wchar_t* className) {
 }
 
 std::map<std::string, HWND> ReadHelperWindows(const std::wstring& file) {
+    // The helper writes the list under another name and renames it, but for a
+    // moment after the rename its handle on the file may still be open for
+    // delete, and then an open here fails with a sharing violation: try again.
     std::map<std::string, HWND> windows;
-    WaitUntil([&] { return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES; },
-              std::chrono::milliseconds(15000));
-    FILE* in = _wfopen(file.c_str(), L"r");
-    if (in == nullptr) return windows;
-    char name[64];
-    unsigned long long handle = 0;
-    while (std::fscanf(in, "%63s %llu", name, &handle) == 2) {
-        windows[name] = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
-    }
-    std::fclose(in);
+    WaitUntil(
+        [&] {
+            FILE* in = _wfopen(file.c_str(), L"r");
+            if (in == nullptr) return false;
+            char name[64];
+            unsigned long long handle = 0;
+            while (std::fscanf(in, "%63s %llu", name, &handle) == 2) {
+                windows[name] = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
+            }
+            std::fclose(in);
+            return !windows.empty();
+        },
+        std::chrono::milliseconds(15000));
     return windows;
 }
 

@@ -22,9 +22,10 @@ echo "== benchmarks, short form (figures only; ./scripts/bench.sh runs them in f
 "$ROOT/build/host/bin/drovaly_core_bench" --benchmark_min_time=0.05
 prepare_prefix "$ROOT/build/wineprefix"
 start_xvfb
-trap stop_xvfb EXIT
+trap 'stop_xvfb; release_readonly_view' EXIT
 (cd "$ROOT/build/x64/bin" && wine drovaly_latency_bench.exe 1 10 100)
 (cd "$ROOT/build/x64/bin" && wine drovaly_resident_bench.exe 5 1000 20)
 
 echo "== Windows tests (x86_64, under Wine)"
+mount_readonly_view "$ROOT/build/x64/readonly/source" "$ROOT/build/x64/readonly/view"
 ctest --test-dir "$ROOT/build/x64" --output-on-failure

@@ -58,3 +58,25 @@ stop_xvfb() {
   if [[ -n "${WINEPREFIX:-}" ]]; then wineserver -k >/dev/null 2>&1 || true; fi
   if [[ -n "${XVFB_PID:-}" ]]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
 }
+
+# mount_readonly_view SOURCE VIEW: VIEW shows SOURCE read-only (a bind mount;
+# root writes anywhere else). Exports the two folders as Windows paths for
+# the test of a program kept in a folder it may not write to; without the
+# right to mount, that test is skipped and says so.
+mount_readonly_view() {
+  READONLY_VIEW="$2"
+  release_readonly_view
+  mkdir -p "$1" "$2"
+  if mount --bind "$1" "$2" 2>/dev/null && mount -o remount,ro,bind "$2" 2>/dev/null; then
+    export DROVALY_READONLY_SOURCE="Z:${1//\//\\}" DROVALY_READONLY_VIEW="Z:${2//\//\\}"
+  else
+    release_readonly_view
+    echo "note: cannot mount a read-only folder here; its test will be skipped" >&2
+  fi
+}
+
+release_readonly_view() {
+  if [[ -n "${READONLY_VIEW:-}" ]] && mountpoint -q "$READONLY_VIEW" 2>/dev/null; then
+    umount "$READONLY_VIEW" 2>/dev/null || umount -l "$READONLY_VIEW" 2>/dev/null || true
+  fi
+}

@@ -1,7 +1,7 @@
 // Faults a user's desktop brings: programs that end while their windows are
 // hidden, a planted DLL, a storm of triggers, settings.dat changed under the
-// running program. Nothing may crash, and no window that still exists may be
-// left hidden after the last restore.
+// running program, a program kept in a folder it may not write to. Nothing may crash, and no window
+// that still exists may be left hidden after the last restore.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,7 +9,9 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "WinTestSupport.h"
@@ -64,7 +66,8 @@ TEST(PlantedDll, APsapiDllBesideTheExecutableIsNeverLoaded) {
     const std::string none = "\x82\xC8\x82\xB5";  // なし
     std::string settings = "DVXX" + Le32(100) + std::string(8, '\0') + Le32(27) + TextRecord("Esc");
     for (int k = 0; k < 3; ++k) settings += Le32(0) + TextRecord(none);
-    settings += Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(1) + TextRecord("C:\\nowhere\\none.exe");
+    settings +=
+        Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(1) + TextRecord("C:\\nowhere\\none.exe");
     FILE* f = _wfopen((session.Folder() + L"settings.dat").c_str(), L"wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(settings.data(), 1, settings.size(), f);
@@ -86,8 +89,8 @@ TEST(PlantedDll, APsapiDllBesideTheExecutableIsNeverLoaded) {
     ASSERT_TRUE(PressUntil(focus, VK_ESCAPE, [&] { return helper.Visible("captioned"); }));
     EXPECT_EQ(session.Process().WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
 
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
-                                 session.Process().Id());
+    HANDLE process =
+        OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, session.Process().Id());
     ASSERT_NE(process, nullptr);
     HMODULE modules[512];
     DWORD needed = 0;
@@ -142,6 +145,93 @@ TEST_F(Faults, SettingsReplacedByRandomBytesWhileRunning) {
     ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(settings).substr(0, 4) == "DVXX"; }))
         << "the save did not replace the random bytes";
     EXPECT_TRUE(Alive());
+}
+
+// The folder is a read-only view of another one (scripts/test.sh mounts it;
+// root would write anywhere else): files put in through the source appear in
+// the view, and nothing can be written through the view.
+TEST(ReadOnlyFolder, TheProgramWorksAndNoSaveDamagesItsSettings) {
+    const char* sourceVariable = std::getenv("DROVALY_READONLY_SOURCE");
+    const char* viewVariable = std::getenv("DROVALY_READONLY_VIEW");
+    if (sourceVariable == nullptr || viewVariable == nullptr) {
+        GTEST_SKIP() << "no read-only folder here: scripts/test.sh sets one up where it may mount";
+    }
+    auto folderOf = [](const char* path) {
+        std::wstring folder(path, path + std::strlen(path));
+        if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+        return folder;
+    };
+    const std::wstring source = folderOf(sourceVariable);
+    const std::wstring view = folderOf(viewVariable);
+    struct Emptied {
+        std::wstring folder;
+        ~Emptied() {
+            DeleteFileW((folder + L"Drovaly.exe").c_str());
+            DeleteFileW((folder + L"settings.dat").c_str());
+        }
+    } emptied{source};
+
+    const std::string none = "\x82\xC8\x82\xB5";  // なし
+    std::string settings = "DVXX" + Le32(100) + std::string(8, '\0') + Le32(27) + TextRecord("Esc");
+    for (int k = 0; k < 3; ++k) settings += Le32(0) + TextRecord(none);
+    settings +=
+        Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(1) + TextRecord("C:\\nowhere\\none.exe");
+    ASSERT_TRUE(CopyFileW((OwnFolder() + L"Drovaly.exe").c_str(), (source + L"Drovaly.exe").c_str(),
+                          FALSE));
+    FILE* f = _wfopen((source + L"settings.dat").c_str(), L"wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(settings.data(), 1, settings.size(), f);
+    std::fclose(f);
+    ASSERT_EQ(ReadFileBytes(view + L"settings.dat"), settings)
+        << "the view does not show the source";
+    HANDLE probe =
+        CreateFileW((view + L"probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
+    ASSERT_EQ(probe, INVALID_HANDLE_VALUE) << "the view can be written to";
+
+    ChildProcess drovaly(view + L"Drovaly.exe", L"", view);
+    HWND main = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        main = FindProcessWindow(drovaly.Id(), L"TForm1");
+        return main != nullptr && IsWindowVisible(main);
+    }));
+    HWND list = ChildAt(ChildAt(main, L"Button", 8, 248), L"SysListView32", 8, 32);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1) << "the settings were not read";
+
+    // Hides and restores work; the journal cannot be written and is not.
+    TempFolder helperFolder;
+    HelperWindows helper(helperFolder.Path());
+    ASSERT_EQ(helper.size(), 6u);
+    FocusWindow focus;
+    ASSERT_TRUE(PressUntil(focus, VK_ESCAPE, [&] { return !helper.Visible("captioned"); }));
+    PumpFor(milliseconds(600));
+    ASSERT_TRUE(PressUntil(focus, VK_ESCAPE, [&] { return helper.Visible("captioned"); }));
+
+    // A changed setting, then a save that cannot write: the window goes to the
+    // tray, the program goes on, and settings.dat keeps its last good bytes.
+    HWND edit1 = ChildAt(ChildAt(main, L"Button", 8, 24), L"Edit", 176, 20);
+    ClickAt(ChildAt(ChildAt(main, L"Button", 8, 24), L"Button", 432, 20));  // クリア
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(edit1) == L"なし"; }));
+    PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(main); }));
+    PumpFor(milliseconds(300));
+    EXPECT_EQ(drovaly.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
+    EXPECT_EQ(ReadFileBytes(view + L"settings.dat"), settings);
+
+    // The shutdown saves once more, and fails the same way.
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(drovaly.WaitForExit(10000), 0u);
+    EXPECT_EQ(ReadFileBytes(view + L"settings.dat"), settings);
+    std::set<std::wstring> files;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((source + L"*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        if (found.cFileName[0] != L'.') files.insert(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    EXPECT_EQ(files, (std::set<std::wstring>{L"Drovaly.exe", L"settings.dat"}));
+    EXPECT_TRUE(helper.Visible("captioned"));
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     if (owner != search->processId || ClassOf(window) != search->className) return TRUE;
-    if (search->title != nullptr && (!IsWindowVisible(window) || TextOf(window) != *search->title)) {
+    if (search->title != nullptr &&
+        (!IsWindowVisible(window) || TextOf(window) != *search->title)) {
         return TRUE;
     }
     search->found = window;
@@ -238,8 +239,8 @@ DrovalySession::DrovalySession(const std::wstring& arguments, bool start) {
 void DrovalySession::Start(const std::wstring& arguments) {
     if (process_) process_->End();
     main_ = nullptr;
-    process_ = std::make_unique<ChildProcess>(folder_.Path() + L"Drovaly.exe", arguments,
-                                              folder_.Path());
+    process_ =
+        std::make_unique<ChildProcess>(folder_.Path() + L"Drovaly.exe", arguments, folder_.Path());
 }
 
 HWND DrovalySession::WaitForMainWindowToExist() {
@@ -332,7 +333,8 @@ HWND ChildAt(HWND parent, const wchar_t* className, int left, int top) {
 
 std::string Le32(std::uint32_t value) {
     std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
     return out;
 }
 

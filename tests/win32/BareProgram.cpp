@@ -14,7 +14,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                                   nullptr, instance, nullptr);
     if (wcsstr(GetCommandLineW(), L"rawinput") != nullptr) {
-        RAWINPUTDEVICE devices[2] = {{1, 6, RIDEV_INPUTSINK, window}, {1, 2, RIDEV_INPUTSINK, window}};
+        RAWINPUTDEVICE devices[2] = {{1, 6, RIDEV_INPUTSINK, window},
+                                     {1, 2, RIDEV_INPUTSINK, window}};
         RegisterRawInputDevices(devices, 2, sizeof devices[0]);
     }
     MSG message;

@@ -210,8 +210,8 @@ TEST(ReadOnlyFolder, TheProgramWorksAndNoSaveDamagesItsSettings) {
     // A changed setting, then a save that cannot write: the window goes to the
     // tray, the program goes on, and settings.dat keeps its last good bytes.
     HWND edit1 = ChildAt(ChildAt(main, L"Button", 8, 24), L"Edit", 176, 20);
-    ClickAt(ChildAt(ChildAt(main, L"Button", 8, 24), L"Button", 432, 20));  // クリア
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(edit1) == L"なし"; }));
+    HWND clear = ChildAt(ChildAt(main, L"Button", 8, 24), L"Button", 432, 20);
+    ASSERT_TRUE(ClickUntil(clear, [&] { return TextOf(edit1) == L"なし"; }));
     PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(main); }));
     PumpFor(milliseconds(300));

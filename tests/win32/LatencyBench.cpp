@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
             {
                 ChildProcess drovaly(exe, L"-autorun", folder.Path());
                 HWND main = nullptr;
-                WaitUntil([&] { return (main = FindProcessWindow(drovaly.Id(), L"TForm1")) != nullptr; });
+                WaitUntil(
+                    [&] { return (main = FindProcessWindow(drovaly.Id(), L"TForm1")) != nullptr; });
                 PumpFor(milliseconds(700));
                 Timing t = Toggle(focus, windows);
                 hide.push_back(t.hide);

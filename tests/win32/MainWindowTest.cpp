@@ -240,10 +240,11 @@ protected:
 };
 
 TEST_F(WithHelper, PasswordFlow) {
-    ClickAt(Find(session_.Main(), L"Button", L"復帰時にパスワードを求める"));
+    HWND ask = Find(session_.Main(), L"Button", L"復帰時にパスワードを求める");
+    ASSERT_TRUE(ClickUntil(ask, [&] { return Checked(ask); }));
     HWND password = PasswordBox();
     ASSERT_NE(password, nullptr);
-    ClickAt(password);
+    ASSERT_TRUE(ClickUntil(password, [&] { return FocusOf(password) == password; }));
     TypeText("pw1");
 
     ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return HelperHidden(); }));

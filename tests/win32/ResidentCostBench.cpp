@@ -76,7 +76,8 @@ struct Memory {
 
 double StatusField(const std::string& status, const char* name) {
     std::size_t at = status.find(name);
-    return at == std::string::npos ? -1 : std::strtod(status.c_str() + at + std::strlen(name), nullptr);
+    return at == std::string::npos ? -1
+                                   : std::strtod(status.c_str() + at + std::strlen(name), nullptr);
 }
 
 Memory MemoryOf(const std::wstring& procDir) {
@@ -145,7 +146,8 @@ int main(int argc, char** argv) {
     int done = 0;
     for (int i = 0; i < toggles; ++i) {
         const bool hide = i % 2 == 0;
-        if (PressUntil(focus, VK_ESCAPE, [&] { return helper.Visible("captioned") != hide; })) ++done;
+        if (PressUntil(focus, VK_ESCAPE, [&] { return helper.Visible("captioned") != hide; }))
+            ++done;
         if (hide) PumpFor(milliseconds(250));  // the follow-up passes end
     }
     const Memory drovalyAfter = MemoryOf(drovalyProc);
@@ -153,19 +155,21 @@ int main(int argc, char** argv) {
     std::printf("%-44s %12s %12s %14s\n", "", "Drovaly", "bare loop", "+ raw input");
     std::printf("%-44s %12.1f %12.1f\n", "executable size, KiB", FileKiB(exe),
                 FileKiB(OwnFolder() + L"drovaly_bare_program.exe"));
-    std::printf("%-44s %12.1f %12.1f\n", "resident set after start-up, KiB", drovalyStart.residentKiB,
-                bareStart.residentKiB);
-    std::printf("%-44s %12.1f %12.1f\n", "private (anonymous) after start-up, KiB", drovalyStart.privateKiB,
-                bareStart.privateKiB);
+    std::printf("%-44s %12.1f %12.1f\n", "resident set after start-up, KiB",
+                drovalyStart.residentKiB, bareStart.residentKiB);
+    std::printf("%-44s %12.1f %12.1f\n", "private (anonymous) after start-up, KiB",
+                drovalyStart.privateKiB, bareStart.privateKiB);
     std::printf("%-44s %12.1f %12.1f %14.1f\n",
                 ("CPU ms over " + std::to_string(idleSeconds) + " s idle").c_str(), drovalyIdle,
                 bareIdle, rawIdle);
     std::printf("%-44s %12.1f %12.1f %14.1f\n",
                 ("CPU ms over " + std::to_string(moves) + " mouse moves").c_str(), drovalyMoves,
                 bareMoves, rawMoves);
-    std::printf("%-44s %12.1f %12s\n", ("resident set after " + std::to_string(done) + " toggles, KiB").c_str(),
+    std::printf("%-44s %12.1f %12s\n",
+                ("resident set after " + std::to_string(done) + " toggles, KiB").c_str(),
                 drovalyAfter.residentKiB, "-");
-    std::printf("%-44s %12.1f %12s\n", ("private (anonymous) after " + std::to_string(done) + " toggles, KiB").c_str(),
+    std::printf("%-44s %12.1f %12s\n",
+                ("private (anonymous) after " + std::to_string(done) + " toggles, KiB").c_str(),
                 drovalyAfter.privateKiB, "-");
     return 0;
 }

@@ -53,7 +53,7 @@ protected:
 
 TEST_F(Settings, ACapturedKeyReplacesEscAndClearTurnsItOff) {
     HWND edit1 = In("GroupBox1", L"Edit", 176, 20);
-    ClickAt(edit1);
+    ASSERT_TRUE(ClickUntil(edit1, [&] { return FocusOf(edit1) == edit1; }));
     TapKey(VK_F2);
     ASSERT_TRUE(WaitUntil([&] { return TextOf(edit1) == L"F2"; }))
         << "shows " << TextOf(edit1).size();
@@ -68,8 +68,8 @@ TEST_F(Settings, ACapturedKeyReplacesEscAndClearTurnsItOff) {
     PumpFor(kHideSettles);
     ASSERT_TRUE(PressUntil(focus_, VK_F2, [&] { return Shown(); }));
 
-    ClickAt(In("GroupBox1", L"Button", 432, 20));
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(edit1) == L"なし"; }));
+    ASSERT_TRUE(
+        ClickUntil(In("GroupBox1", L"Button", 432, 20), [&] { return TextOf(edit1) == L"なし"; }));
     Press(VK_F2);
     Press(VK_ESCAPE);
     PumpFor(kNothingHappens);
@@ -79,9 +79,9 @@ TEST_F(Settings, ACapturedKeyReplacesEscAndClearTurnsItOff) {
 TEST_F(Settings, ATwoKeyCombinationFiresWhenBothAreHeld) {
     HWND edit3 = In("GroupBox1", L"Edit", 176, 76);
     HWND edit4 = In("GroupBox1", L"Edit", 288, 76);
-    ClickAt(edit3);
+    ASSERT_TRUE(ClickUntil(edit3, [&] { return FocusOf(edit3) == edit3; }));
     TapKey(VK_CONTROL);
-    ClickAt(edit4);
+    ASSERT_TRUE(ClickUntil(edit4, [&] { return FocusOf(edit4) == edit4; }));
     TapKey('Q');
     ASSERT_TRUE(WaitUntil([&] { return TextOf(edit4) != L"なし"; }));
     EXPECT_NE(TextOf(edit3), L"なし");
@@ -204,11 +204,11 @@ std::wstring RunValue() {
 
 TEST_F(Settings, TickingResidentWritesTheRunValueAndUntickingRemovesIt) {
     HWND resident = In("GroupBox3", L"Button", 32, 24);
-    ClickAt(resident);
+    ASSERT_TRUE(ClickUntil(resident, [&] { return Checked(resident); }));
     const std::wstring expected = L"\"" + session_.Folder() + L"Drovaly.exe\" -autorun";
     EXPECT_TRUE(WaitUntil([&] { return RunValue() == expected; }))
         << "the Run value is not the quoted path with -autorun";
-    ClickAt(resident);
+    ASSERT_TRUE(ClickUntil(resident, [&] { return !Checked(resident); }));
     EXPECT_TRUE(WaitUntil([&] { return RunValue() == L"(none)"; })) << "unticking left the value";
 }
 

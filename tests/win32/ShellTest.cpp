@@ -34,7 +34,8 @@ TEST(Tray, CloseWithResidentTickedHidesToTheTrayAndTheMenuEndsTheProgram) {
     HWND main = session.WaitForMainWindow();
     ASSERT_NE(main, nullptr);
     HWND application = GetWindow(main, GW_OWNER);
-    ClickAt(ChildAt(OptionsBox(main), L"Button", 32, 24));  // 常駐する
+    HWND resident = ChildAt(OptionsBox(main), L"Button", 32, 24);  // 常駐する
+    ASSERT_TRUE(ClickUntil(resident, [&] { return Checked(resident); }));
     const std::wstring settings = session.Folder() + L"settings.dat";
     ASSERT_FALSE(FileExists(settings));
 
@@ -89,12 +90,13 @@ TEST(Settings2, CloseEndsTheProgramAndTheSettingsSurviveARestart) {
     ASSERT_NE(main, nullptr);
     HWND keys = ChildAt(main, L"Button", 8, 24);
     HWND edit1 = ChildAt(keys, L"Edit", 176, 20);
-    ClickAt(edit1);
+    ASSERT_TRUE(ClickUntil(edit1, [&] { return FocusOf(edit1) == edit1; }));
     TapKey(VK_F4);
     ASSERT_TRUE(WaitUntil([&] { return TextOf(edit1) == L"F4"; }));
 
     PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
-    ASSERT_EQ(session.Process().WaitForExit(10000), 0u) << "a close without 常駐する did not end it";
+    ASSERT_EQ(session.Process().WaitForExit(10000), 0u)
+        << "a close without 常駐する did not end it";
 
     session.Start();
     main = session.WaitForMainWindow();
@@ -112,10 +114,14 @@ TEST(Autorun, StartsHiddenAndBeginsANewJournal) {
     struct Row {
         const wchar_t* arguments;
         bool hidden;
-    } rows[] = {{L"-autorun", true}, {L"\"-autorun\"", true}, {L"x -autorun", true},
-                {L"-Autorun", false}, {L"-autorun2", false}};
+    } rows[] = {{L"-autorun", true},
+                {L"\"-autorun\"", true},
+                {L"x -autorun", true},
+                {L"-Autorun", false},
+                {L"-autorun2", false}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << std::string(row.arguments, row.arguments + wcslen(row.arguments)));
+        SCOPED_TRACE(testing::Message()
+                     << std::string(row.arguments, row.arguments + wcslen(row.arguments)));
         DrovalySession session(L"", false);
         const std::wstring journal = session.Folder() + L"HWND.dat";
         FILE* f = _wfopen(journal.c_str(), L"wb");

@@ -26,7 +26,6 @@ int FromEnvironment(const char* name, int fallback) {
     return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
 }
 
-
 struct HelperSearch {
     std::set<DWORD> processes;
     std::vector<HWND> windows;
@@ -44,7 +43,8 @@ BOOL CALLBACK CollectHelperWindows(HWND window, LPARAM parameter) {
 std::size_t WorkingSet(HANDLE process) {
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
-    return K32GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.WorkingSetSize : 0;
+    return K32GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.WorkingSetSize
+                                                                        : 0;
 }
 
 TEST(Soak, ManyCyclesLoseNoWindow) {
@@ -72,7 +72,8 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
         const std::wstring list = session.Folder() + L"soak" + std::to_wstring(p) + L".txt";
         helpers.push_back(std::make_unique<ChildProcess>(
             OwnFolder() + L"drovaly_test_helper.exe",
-            L"\"" + list + L"\" many " + std::to_wstring(windowCount / kProcesses), session.Folder()));
+            L"\"" + list + L"\" many " + std::to_wstring(windowCount / kProcesses),
+            session.Folder()));
         ASSERT_EQ(static_cast<int>(ReadHelperWindows(list).size()), windowCount / kProcesses);
         search.processes.insert(helpers.back()->Id());
     }
@@ -153,14 +154,17 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
     int missing = 0;
     for (HWND w : current()) {
         // Windows opened after the last hide were never listed.
-        if (listed.count(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(w))) == 0) ++missing;
+        if (listed.count(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(w))) == 0)
+            ++missing;
     }
-    EXPECT_LE(missing, 1) << "windows that were there at the last hide are missing from the journal";
+    EXPECT_LE(missing, 1)
+        << "windows that were there at the last hide are missing from the journal";
 
     const std::size_t workingSetLate = WorkingSet(drovaly);
-    std::printf("soak: %d cycles, %d windows over %d programs; working set %zu KiB after 3 cycles, "
-                "%zu KiB at the end\n",
-                cycles, windowCount, kProcesses, workingSetEarly / 1024, workingSetLate / 1024);
+    std::printf(
+        "soak: %d cycles, %d windows over %d programs; working set %zu KiB after 3 cycles, "
+        "%zu KiB at the end\n",
+        cycles, windowCount, kProcesses, workingSetEarly / 1024, workingSetLate / 1024);
     if (workingSetEarly > 0 && workingSetLate > 0) {
         EXPECT_LT(workingSetLate, workingSetEarly + 4u * 1024 * 1024) << "the working set grew";
     }

@@ -369,6 +369,23 @@ void ClickAt(HWND window) {
     PumpFor(std::chrono::milliseconds(50));
 }
 
+bool ClickUntil(HWND window, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ClickAt(window);
+        if (WaitUntil(done, std::chrono::milliseconds(2000))) return true;
+    }
+    return false;
+}
+
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus
+                                                                              : nullptr;
+}
+
+bool Checked(HWND checkBox) { return SendMessageW(checkBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
 void TypeText(const std::string& text) {
     for (char c : text) {
         WORD key = static_cast<WORD>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);

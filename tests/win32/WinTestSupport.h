@@ -150,6 +150,18 @@ std::string ReadFileBytes(const std::wstring& path);
 // A click of the left button at the centre of the window, as a user clicks.
 void ClickAt(HWND window);
 
+// Clicks the window until done() holds. A click that only takes effect late
+// is waited for before the next; one that Wine's display loses (under load,
+// or while the window is still being mapped) is made again. True when done()
+// held.
+bool ClickUntil(HWND window, const std::function<bool()>& done);
+
+// The window with the keyboard focus on the thread that owns the window.
+HWND FocusOf(HWND window);
+
+// Whether a check box is ticked.
+bool Checked(HWND checkBox);
+
 // Types text of letters, digits and blanks with the keyboard.
 void TypeText(const std::string& text);
 

@@ -90,11 +90,18 @@ TEST_F(Settings, ATwoKeyCombinationFiresWhenBothAreHeld) {
     PumpFor(kNothingHappens);
     EXPECT_TRUE(Shown()) << "Q alone fired the combination";
 
-    focus_.BringToFront();
-    SendKey(VK_CONTROL, true);
-    PumpFor(milliseconds(150));
-    SendKey('Q', true);
-    EXPECT_TRUE(WaitUntil([&] { return Hidden(); })) << "Ctrl+Q did not fire";
+    // Ctrl goes down again with each attempt: a focus change lets Wine take
+    // the keyboard state from X, where an injected key is not held.
+    EXPECT_TRUE(SendUntil(
+        focus_,
+        [] {
+            SendKey('Q', false);
+            SendKey(VK_CONTROL, true);
+            WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) < 0; }, milliseconds(500));
+            SendKey('Q', true);
+        },
+        [&] { return Hidden(); }))
+        << "Ctrl+Q did not fire";
     SendKey('Q', false);
     SendKey(VK_CONTROL, false);
 }

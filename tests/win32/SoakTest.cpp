@@ -95,6 +95,13 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
         return false;
     };
 
+    auto hiddenNow = [&] {
+        const std::vector<HWND> windows = current();
+        const auto hidden = std::count_if(windows.begin(), windows.end(),
+                                          [](HWND w) { return IsWindowVisible(w) == FALSE; });
+        return std::to_string(hidden) + " of " + std::to_string(windows.size()) + " windows";
+    };
+
     FocusWindow focus;
     HANDLE drovaly = session.Process().Handle();
     std::size_t workingSetEarly = 0;
@@ -104,11 +111,23 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
         auto fire = [&](const std::function<bool()>& done, const std::function<bool()>& started) {
             if (kind == 0) return PressUntil(focus, VK_ESCAPE, done, started);
             if (kind == 1) {
+                // Ctrl is pressed again with every attempt: when the focus
+                // moves, Wine takes the keyboard state from X, where an
+                // injected key is not held, and forgets it.
+                bool ok = SendUntil(
+                    focus,
+                    [] {
+                        SendKey('Q', false);
+                        SendKey(VK_CONTROL, true);
+                        WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) < 0; },
+                                  milliseconds(500));
+                        SendKey('Q', true);
+                    },
+                    done, started);
                 focus.BringToFront();
-                SendKey(VK_CONTROL, true);
-                WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) < 0; }, milliseconds(500));
-                bool ok = PressUntil(focus, 'Q', done, started);
+                SendKey('Q', false);
                 SendKey(VK_CONTROL, false);
+                PumpFor(milliseconds(100));
                 return ok;
             }
             return SendUntil(
@@ -123,7 +142,7 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
                 done, started);
         };
         ASSERT_TRUE(fire([&] { return allVisible(false); }, [&] { return anyVisible(false); }))
-            << "hide, trigger kind " << kind;
+            << "hide, trigger kind " << kind << "; " << hiddenNow() << " hidden";
         PumpFor(milliseconds(400));
         // One program closes a hidden window and opens a new one.
         std::vector<HWND> now = current();
@@ -131,7 +150,7 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
         PostMessageW(now[static_cast<std::size_t>(cycle) % now.size()], WM_APP, 0, 0);
         PumpFor(milliseconds(100));
         ASSERT_TRUE(fire([&] { return allVisible(true); }, [&] { return anyVisible(true); }))
-            << "restore, trigger kind " << kind;
+            << "restore, trigger kind " << kind << "; " << hiddenNow() << " hidden";
         PumpFor(milliseconds(200));
         if (cycle == 2) workingSetEarly = WorkingSet(drovaly);
     }

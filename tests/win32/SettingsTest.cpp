@@ -90,20 +90,8 @@ TEST_F(Settings, ATwoKeyCombinationFiresWhenBothAreHeld) {
     PumpFor(kNothingHappens);
     EXPECT_TRUE(Shown()) << "Q alone fired the combination";
 
-    // Ctrl goes down again with each attempt: a focus change lets Wine take
-    // the keyboard state from X, where an injected key is not held.
-    EXPECT_TRUE(SendUntil(
-        focus_,
-        [] {
-            SendKey('Q', false);
-            SendKey(VK_CONTROL, true);
-            WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) < 0; }, milliseconds(500));
-            SendKey('Q', true);
-        },
-        [&] { return Hidden(); }))
+    EXPECT_TRUE(PressWithUntil(focus_, VK_CONTROL, 'Q', [&] { return Hidden(); }))
         << "Ctrl+Q did not fire";
-    SendKey('Q', false);
-    SendKey(VK_CONTROL, false);
 }
 
 TEST_F(Settings, DoubleClickFiresOnADoubleClickOnly) {

@@ -88,11 +88,20 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
         }
         return true;
     };
-    auto anyVisible = [&](bool visible) {
+    // Whether a trigger has begun its work: some window that was shown (or
+    // hidden) when this was called has changed. A window the program opened
+    // or closed meanwhile tells nothing.
+    auto anyChangedFrom = [&](bool visible) -> std::function<bool()> {
+        std::vector<HWND> were;
         for (HWND w : current()) {
-            if ((IsWindowVisible(w) != FALSE) == visible) return true;
+            if ((IsWindowVisible(w) != FALSE) == visible) were.push_back(w);
         }
-        return false;
+        return [were, visible] {
+            for (HWND w : were) {
+                if (IsWindow(w) && (IsWindowVisible(w) != FALSE) != visible) return true;
+            }
+            return false;
+        };
     };
 
     auto hiddenNow = [&] {
@@ -110,26 +119,7 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
         const int kind = cycle % 3;
         auto fire = [&](const std::function<bool()>& done, const std::function<bool()>& started) {
             if (kind == 0) return PressUntil(focus, VK_ESCAPE, done, started);
-            if (kind == 1) {
-                // Ctrl is pressed again with every attempt: when the focus
-                // moves, Wine takes the keyboard state from X, where an
-                // injected key is not held, and forgets it.
-                bool ok = SendUntil(
-                    focus,
-                    [] {
-                        SendKey('Q', false);
-                        SendKey(VK_CONTROL, true);
-                        WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) < 0; },
-                                  milliseconds(500));
-                        SendKey('Q', true);
-                    },
-                    done, started);
-                focus.BringToFront();
-                SendKey('Q', false);
-                SendKey(VK_CONTROL, false);
-                PumpFor(milliseconds(100));
-                return ok;
-            }
+            if (kind == 1) return PressWithUntil(focus, VK_CONTROL, 'Q', done, started);
             return SendUntil(
                 focus,
                 [] {
@@ -141,7 +131,7 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
                 },
                 done, started);
         };
-        ASSERT_TRUE(fire([&] { return allVisible(false); }, [&] { return anyVisible(false); }))
+        ASSERT_TRUE(fire([&] { return allVisible(false); }, anyChangedFrom(true)))
             << "hide, trigger kind " << kind << "; " << hiddenNow() << " hidden";
         PumpFor(milliseconds(400));
         // One program closes a hidden window and opens a new one.
@@ -149,7 +139,7 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
         ASSERT_FALSE(now.empty());
         PostMessageW(now[static_cast<std::size_t>(cycle) % now.size()], WM_APP, 0, 0);
         PumpFor(milliseconds(100));
-        ASSERT_TRUE(fire([&] { return allVisible(true); }, [&] { return anyVisible(true); }))
+        ASSERT_TRUE(fire([&] { return allVisible(true); }, anyChangedFrom(false)))
             << "restore, trigger kind " << kind << "; " << hiddenNow() << " hidden";
         PumpFor(milliseconds(200));
         if (cycle == 2) workingSetEarly = WorkingSet(drovaly);

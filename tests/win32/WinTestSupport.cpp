@@ -219,6 +219,25 @@ bool PressUntil(FocusWindow& focus, WORD virtualKey, const std::function<bool()>
     return held;
 }
 
+bool PressWithUntil(FocusWindow& focus, WORD modifier, WORD key, const std::function<bool()>& done,
+                    const std::function<bool()>& started) {
+    bool held = SendUntil(
+        focus,
+        [&] {
+            SendKey(key, false);
+            SendKey(modifier, true);
+            WaitUntil([&] { return GetAsyncKeyState(modifier) < 0; },
+                      std::chrono::milliseconds(500));
+            SendKey(key, true);
+        },
+        done, started);
+    focus.BringToFront();
+    SendKey(key, false);
+    SendKey(modifier, false);
+    PumpFor(std::chrono::milliseconds(100));
+    return held;
+}
+
 void TapKey(WORD virtualKey) {
     SendKey(virtualKey, true);
     PumpFor(std::chrono::milliseconds(30));

@@ -81,6 +81,12 @@ void TapKey(WORD virtualKey);
 bool PressUntil(FocusWindow& focus, WORD virtualKey, const std::function<bool()>& done,
                 const std::function<bool()>& started = nullptr);
 
+// Holds modifier and presses key until done() holds, as PressUntil does. The
+// modifier goes down again with every attempt: when the focus moves, Wine
+// takes the keyboard state from X, where an injected key is not held.
+bool PressWithUntil(FocusWindow& focus, WORD modifier, WORD key, const std::function<bool()>& done,
+                    const std::function<bool()>& started = nullptr);
+
 // Waits for done the same way after an input that may be lost: repeats
 // send() while nothing has started.
 bool SendUntil(FocusWindow& focus, const std::function<void()>& send,

@@ -31,7 +31,8 @@ std::string ReadAll(const std::wstring& path) {
     return bytes;
 }
 
-std::wstring ProcDirOf(const std::string& fileName, const std::string& without = "\x01") {
+std::wstring ProcDirOf(const std::string& fileName, const std::string& without = "\x01",
+                       const std::string& within = std::string()) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
     if (search == INVALID_HANDLE_VALUE) return std::wstring();
@@ -40,9 +41,10 @@ std::wstring ProcDirOf(const std::string& fileName, const std::string& without =
         if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') continue;
         std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName + L"\\";
         std::string command = ReadAll(dir + L"cmdline");
-        // Drovaly runs from a fresh folder of its own; the bare program from the
-        // test folder. Either way this command line is that program's.
+        // Drovaly runs from a fresh folder of its own, whose name tells it from
+        // any other copy running; the bare program runs from the test folder.
         if (command.find(fileName) != std::string::npos &&
+            command.find(within) != std::string::npos &&
             command.find(without) == std::string::npos &&
             command.find("drovaly_resident_bench") == std::string::npos) {
             result = dir;
@@ -120,7 +122,10 @@ int main(int argc, char** argv) {
     WaitUntil([&] { return FindProcessWindow(drovaly.Id(), L"TForm1") != nullptr; });
     PumpFor(milliseconds(2000));
 
-    const std::wstring drovalyProc = ProcDirOf("Drovaly.exe");
+    std::wstring folderName = folder.Path().substr(0, folder.Path().size() - 1);
+    folderName = folderName.substr(folderName.rfind(L'\\') + 1);
+    const std::wstring drovalyProc =
+        ProcDirOf("Drovaly.exe", "\x01", std::string(folderName.begin(), folderName.end()));
     const std::wstring bareProc = ProcDirOf("drovaly_bare_program.exe", "rawinput");
     const std::wstring bareRawProc = ProcDirOf("drovaly_bare_program.exe rawinput");
     if (drovalyProc.empty() || bareProc.empty() || bareRawProc.empty()) {

@@ -233,6 +233,17 @@ protected:
     HWND Dialog() {
         return FindVisibleWindow(session_.Process().Id(), L"TPasswordDlg", L"パスワード");
     }
+    // Esc while the windows are hidden asks for the password. The dialog takes
+    // the foreground, so the key is tapped rather than held; a tap that Wine
+    // loses is made again.
+    HWND PressForDialog() {
+        HWND dialog = nullptr;
+        for (int attempt = 0; attempt < 3 && dialog == nullptr; ++attempt) {
+            Press(VK_ESCAPE);
+            WaitUntil([&] { return (dialog = Dialog()) != nullptr; }, milliseconds(4000));
+        }
+        return dialog;
+    }
 
     DrovalySession session_;
     FocusWindow focus_;
@@ -250,9 +261,8 @@ TEST_F(WithHelper, PasswordFlow) {
     ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return HelperHidden(); }));
     PumpFor(kHideSettles);
 
-    Press(VK_ESCAPE);
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = Dialog()) != nullptr; })) << "no password dialog";
+    HWND dialog = PressForDialog();
+    ASSERT_NE(dialog, nullptr) << "no password dialog";
     PumpFor(milliseconds(200));
     TypeText("bad");
     TapKey(VK_RETURN);
@@ -270,9 +280,8 @@ TEST_F(WithHelper, PasswordFlow) {
     PumpFor(milliseconds(300));
     EXPECT_TRUE(HelperHidden()) << "a wrong password showed the windows";
 
-    Press(VK_ESCAPE);  // the dialog takes the foreground: the release goes to it
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = Dialog()) != nullptr; }))
-        << "no dialog the second time";
+    dialog = PressForDialog();
+    ASSERT_NE(dialog, nullptr) << "no dialog the second time";
     HWND field = FindChild(dialog, L"Edit", L"");
     EXPECT_NE(field, nullptr) << "the dialog's field is not empty";
     PumpFor(milliseconds(200));

@@ -122,27 +122,36 @@ TEST_F(EndToEnd, AHeldEscTogglesOnce) {
 }
 
 TEST_F(EndToEnd, EscWithAltHeldDoesNothing) {
-    focus_.BringToFront();
-    // With Ctrl down too, Alt+Esc would be an AltGr key and no system key.
-    for (WORD key : {WORD(VK_CONTROL), WORD(VK_LCONTROL), WORD(VK_RCONTROL), WORD(VK_SHIFT)}) {
-        if (GetAsyncKeyState(key) < 0) SendKey(key, false);
+    // When the focus moves, Wine takes the keyboard state from X, where an
+    // injected key is not held, and lets Alt go: Esc is then a plain key. So
+    // the focus settles first, and a try in which Alt did not stay down
+    // through the Esc proves nothing and is made again.
+    bool altHeld = false;
+    for (int attempt = 0; attempt < 3 && !altHeld; ++attempt) {
+        if (!QualifyingShown()) {
+            ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return QualifyingShown(); }))
+                << State();
+        }
+        focus_.BringToFront();
+        PumpFor(milliseconds(300));
+        // With Ctrl down too, Alt+Esc would be an AltGr key and no system key.
+        for (WORD key : {WORD(VK_CONTROL), WORD(VK_LCONTROL), WORD(VK_RCONTROL), WORD(VK_SHIFT)}) {
+            if (GetAsyncKeyState(key) < 0) SendKey(key, false);
+        }
+        WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) >= 0; }, milliseconds(500));
+        ASSERT_GE(GetAsyncKeyState(VK_CONTROL), 0) << "Ctrl is held";
+        SendKey(VK_MENU, true);
+        if (!WaitUntil([] { return GetAsyncKeyState(VK_MENU) < 0; }, milliseconds(500))) continue;
+        PumpFor(milliseconds(30));
+        SendKey(VK_ESCAPE, true);
+        PumpFor(milliseconds(30));
+        SendKey(VK_ESCAPE, false);
+        PumpFor(milliseconds(30));
+        altHeld = GetAsyncKeyState(VK_MENU) < 0;
+        SendKey(VK_MENU, false);
+        PumpFor(milliseconds(1000));
     }
-    WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) >= 0; }, milliseconds(500));
-    ASSERT_GE(GetAsyncKeyState(VK_CONTROL), 0) << "Ctrl is held";
-    SendKey(VK_MENU, true);
-    // The precondition: Alt is held (Wine may drop an injected key).
-    for (int attempt = 0; attempt < 3 && GetAsyncKeyState(VK_MENU) >= 0; ++attempt) {
-        WaitUntil([] { return GetAsyncKeyState(VK_MENU) < 0; }, milliseconds(500));
-        if (GetAsyncKeyState(VK_MENU) >= 0) SendKey(VK_MENU, true);
-    }
-    ASSERT_LT(GetAsyncKeyState(VK_MENU), 0) << "Alt is not held";
-    PumpFor(milliseconds(30));
-    SendKey(VK_ESCAPE, true);
-    PumpFor(milliseconds(30));
-    SendKey(VK_ESCAPE, false);
-    PumpFor(milliseconds(30));
-    SendKey(VK_MENU, false);
-    PumpFor(milliseconds(1000));
+    ASSERT_TRUE(altHeld) << "Alt did not stay held";
     EXPECT_TRUE(QualifyingShown()) << "Esc pressed with Alt held toggled: " << State();
 
     EXPECT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return QualifyingHidden(); })) << State();

@@ -54,8 +54,7 @@ protected:
 TEST_F(Settings, ACapturedKeyReplacesEscAndClearTurnsItOff) {
     HWND edit1 = In("GroupBox1", L"Edit", 176, 20);
     ASSERT_TRUE(ClickUntil(edit1, [&] { return FocusOf(edit1) == edit1; }));
-    TapKey(VK_F2);
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(edit1) == L"F2"; }))
+    ASSERT_TRUE(TapUntil(VK_F2, [&] { return TextOf(edit1) == L"F2"; }))
         << "shows " << TextOf(edit1).size();
     TapKey(VK_F3);  // the field gave the focus away: not captured
     PumpFor(milliseconds(200));
@@ -80,11 +79,9 @@ TEST_F(Settings, ATwoKeyCombinationFiresWhenBothAreHeld) {
     HWND edit3 = In("GroupBox1", L"Edit", 176, 76);
     HWND edit4 = In("GroupBox1", L"Edit", 288, 76);
     ASSERT_TRUE(ClickUntil(edit3, [&] { return FocusOf(edit3) == edit3; }));
-    TapKey(VK_CONTROL);
+    ASSERT_TRUE(TapUntil(VK_CONTROL, [&] { return TextOf(edit3) != L"なし"; }));
     ASSERT_TRUE(ClickUntil(edit4, [&] { return FocusOf(edit4) == edit4; }));
-    TapKey('Q');
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(edit4) != L"なし"; }));
-    EXPECT_NE(TextOf(edit3), L"なし");
+    ASSERT_TRUE(TapUntil('Q', [&] { return TextOf(edit4) != L"なし"; }));
 
     Press('Q');
     PumpFor(kNothingHappens);

@@ -102,8 +102,7 @@ TEST(Settings2, CloseEndsTheProgramAndTheSettingsSurviveARestart) {
     HWND keys = ChildAt(main, L"Button", 8, 24);
     HWND edit1 = ChildAt(keys, L"Edit", 176, 20);
     ASSERT_TRUE(ClickUntil(edit1, [&] { return FocusOf(edit1) == edit1; }));
-    TapKey(VK_F4);
-    ASSERT_TRUE(WaitUntil([&] { return TextOf(edit1) == L"F4"; }));
+    ASSERT_TRUE(TapUntil(VK_F4, [&] { return TextOf(edit1) == L"F4"; }));
 
     PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_EQ(session.Process().WaitForExit(10000), 0u)

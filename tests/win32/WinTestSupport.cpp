@@ -245,6 +245,14 @@ void TapKey(WORD virtualKey) {
     PumpFor(std::chrono::milliseconds(30));
 }
 
+bool TapUntil(WORD virtualKey, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        TapKey(virtualKey);
+        if (WaitUntil(done, std::chrono::milliseconds(3000))) return true;
+    }
+    return false;
+}
+
 }  // namespace drovaly::wintest
 
 namespace drovaly::wintest {

@@ -70,6 +70,9 @@ private:
 
 void SendKey(WORD virtualKey, bool down);
 void TapKey(WORD virtualKey);
+// Taps the key until done() holds, again when Wine has lost the tap. For a
+// key whose effect shows within a few seconds. True when done() held.
+bool TapUntil(WORD virtualKey, const std::function<bool()>& done);
 
 // Presses the key with the focus window in front and holds it until done()
 // holds, then releases it with the focus window in front again, so that the

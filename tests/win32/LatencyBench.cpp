@@ -51,7 +51,11 @@ double WaitAll(const std::vector<HWND>& windows, bool visible, double limitMs) {
     return NowMs();
 }
 
+// The median of the rounds that were measured; a round whose key Wine lost
+// counts -1 and is left out.
 double Median(std::vector<double> values) {
+    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return v < 0; }),
+                 values.end());
     if (values.empty()) return -1;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -71,7 +75,8 @@ Timing Toggle(FocusWindow& focus, const std::vector<HWND>& windows) {
     double end = WaitAll(windows, false, 15000);
     focus.BringToFront();
     SendKey(VK_ESCAPE, false);
-    if (end > 0) t.hide = end - start;
+    if (end < 0) return t;  // the key was lost: nothing to restore
+    t.hide = end - start;
     PumpFor(milliseconds(1500));  // Drovaly's follow-up passes end
     focus.BringToFront();
     start = NowMs();
@@ -136,12 +141,24 @@ int main(int argc, char** argv) {
                 restoreFloor.push_back(t.restore);
                 reference.End();
             }
+            // After a lost key the windows may be left hidden: the next round
+            // starts with all of them shown.
+            for (HWND w : windows) {
+                if (!IsWindowVisible(w)) ShowWindowAsync(w, SW_SHOWNOACTIVATE);
+            }
             WaitAll(windows, true, 5000);
         }
         const double h = Median(hide), hf = Median(hideFloor);
         const double r = Median(restore), rf = Median(restoreFloor);
-        std::printf("%-8d %-7d %12.1f %12.1f %7.2f %12.1f %12.1f %7.2f\n", count, rounds, h, hf,
-                    hf > 0 ? h / hf : 0.0, r, rf, rf > 0 ? r / rf : 0.0);
+        // Rounds in which every key reached its program, of those run.
+        int whole = 0;
+        for (int i = 0; i < rounds; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            whole += hide[at] > 0 && restore[at] > 0 && hideFloor[at] > 0 && restoreFloor[at] > 0;
+        }
+        const std::string measured = std::to_string(whole) + "/" + std::to_string(rounds);
+        std::printf("%-8d %-7s %12.1f %12.1f %7.2f %12.1f %12.1f %7.2f\n", count, measured.c_str(),
+                    h, hf, hf > 0 ? h / hf : 0.0, r, rf, rf > 0 ? r / rf : 0.0);
         std::fflush(stdout);
     }
     return 0;

@@ -1,7 +1,8 @@
 // Faults a user's desktop brings: programs that end while their windows are
 // hidden, a planted DLL, a storm of triggers, settings.dat changed under the
-// running program, a program kept in a folder it may not write to. Nothing may crash, and no window
-// that still exists may be left hidden after the last restore.
+// running program, a program kept in a folder it may not write to. Nothing
+// may crash, and no window that still exists may be left hidden after the
+// last restore.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -20,6 +21,14 @@ namespace drovaly::wintest {
 namespace {
 
 using std::chrono::milliseconds;
+
+// settings.dat with Esc as the trigger and one program on the excluded list.
+std::string SettingsExcluding(const std::string& program) {
+    const std::string none = "\x82\xC8\x82\xB5";  // なし
+    std::string settings = "DVXX" + Le32(100) + std::string(8, '\0') + Le32(27) + TextRecord("Esc");
+    for (int k = 0; k < 3; ++k) settings += Le32(0) + TextRecord(none);
+    return settings + Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(1) + TextRecord(program);
+}
 
 class Faults : public ::testing::Test {
 protected:
@@ -63,15 +72,8 @@ TEST(PlantedDll, APsapiDllBesideTheExecutableIsNeverLoaded) {
     // served. Wine is told to prefer a native psapi.dll, as Windows would
     // take the one in the executable's folder.
     DrovalySession session(L"", false);
-    const std::string none = "\x82\xC8\x82\xB5";  // なし
-    std::string settings = "DVXX" + Le32(100) + std::string(8, '\0') + Le32(27) + TextRecord("Esc");
-    for (int k = 0; k < 3; ++k) settings += Le32(0) + TextRecord(none);
-    settings +=
-        Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(1) + TextRecord("C:\\nowhere\\none.exe");
-    FILE* f = _wfopen((session.Folder() + L"settings.dat").c_str(), L"wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(settings.data(), 1, settings.size(), f);
-    std::fclose(f);
+    ASSERT_TRUE(WriteFileBytes(session.Folder() + L"settings.dat",
+                               SettingsExcluding("C:\\nowhere\\none.exe")));
     ASSERT_TRUE(CopyFileW((OwnFolder() + L"planted_psapi.dll").c_str(),
                           (session.Folder() + L"psapi.dll").c_str(), FALSE));
     wchar_t before[256] = {};
@@ -130,14 +132,13 @@ TEST_F(Faults, AStormOfTriggersLeavesNothingHiddenAfterTheLastRestore) {
 
 TEST_F(Faults, SettingsReplacedByRandomBytesWhileRunning) {
     const std::wstring settings = session_.Folder() + L"settings.dat";
-    FILE* f = _wfopen(settings.c_str(), L"wb");
-    ASSERT_NE(f, nullptr);
+    std::string random;
     unsigned seed = 12345;
     for (int i = 0; i < 4096; ++i) {
         seed = seed * 1103515245u + 12345u;
-        std::fputc(static_cast<int>(seed >> 24), f);
+        random += static_cast<char>(seed >> 24);
     }
-    std::fclose(f);
+    ASSERT_TRUE(WriteFileBytes(settings, random));
     ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Hidden(); }));
     PumpFor(milliseconds(600));
     ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Shown(); }));
@@ -171,17 +172,10 @@ TEST(ReadOnlyFolder, TheProgramWorksAndNoSaveDamagesItsSettings) {
         }
     } emptied{source};
 
-    const std::string none = "\x82\xC8\x82\xB5";  // なし
-    std::string settings = "DVXX" + Le32(100) + std::string(8, '\0') + Le32(27) + TextRecord("Esc");
-    for (int k = 0; k < 3; ++k) settings += Le32(0) + TextRecord(none);
-    settings +=
-        Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(1) + TextRecord("C:\\nowhere\\none.exe");
+    const std::string settings = SettingsExcluding("C:\\nowhere\\none.exe");
     ASSERT_TRUE(CopyFileW((OwnFolder() + L"Drovaly.exe").c_str(), (source + L"Drovaly.exe").c_str(),
                           FALSE));
-    FILE* f = _wfopen((source + L"settings.dat").c_str(), L"wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(settings.data(), 1, settings.size(), f);
-    std::fclose(f);
+    ASSERT_TRUE(WriteFileBytes(source + L"settings.dat", settings));
     ASSERT_EQ(ReadFileBytes(view + L"settings.dat"), settings)
         << "the view does not show the source";
     HANDLE probe =

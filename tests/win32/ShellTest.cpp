@@ -134,10 +134,7 @@ TEST(Autorun, StartsHiddenAndBeginsANewJournal) {
                      << std::string(row.arguments, row.arguments + wcslen(row.arguments)));
         DrovalySession session(L"", false);
         const std::wstring journal = session.Folder() + L"HWND.dat";
-        FILE* f = _wfopen(journal.c_str(), L"wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite("HWND\0\0\0\0", 1, 8, f);
-        std::fclose(f);
+        ASSERT_TRUE(WriteFileBytes(journal, std::string("HWND\0\0\0\0", 8)));
         session.Start(row.arguments);
         HWND main = session.WaitForMainWindowToExist();
         ASSERT_NE(main, nullptr);
@@ -159,10 +156,7 @@ TEST(Autorun, ADamagedSettingsFileStillStarts) {
     };
     for (const std::string& bytes : contents) {
         DrovalySession session(L"", false);
-        FILE* f = _wfopen((session.Folder() + L"settings.dat").c_str(), L"wb");
-        ASSERT_NE(f, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        ASSERT_TRUE(WriteFileBytes(session.Folder() + L"settings.dat", bytes));
         session.Start();
         HWND main = session.WaitForMainWindow();
         ASSERT_NE(main, nullptr) << "a damaged settings.dat stopped the start";

@@ -59,10 +59,7 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
                                  TextRecord("Esc") + Le32(17) + TextRecord("Ctrl") + Le32('Q') +
                                  TextRecord("Q") + Le32(0) + TextRecord(none) + Le32(7) + Le32(0) +
                                  Le32(0) + Le32(0);
-    FILE* f = _wfopen((session.Folder() + L"settings.dat").c_str(), L"wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(settings.data(), 1, settings.size(), f);
-    std::fclose(f);
+    ASSERT_TRUE(WriteFileBytes(session.Folder() + L"settings.dat", settings));
     session.Start();
     ASSERT_NE(session.WaitForMainWindow(), nullptr);
 

@@ -155,6 +155,8 @@ std::string TextRecord(const std::string& text);
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
+// Writes the file anew with exactly these bytes; false when it cannot.
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
 // A click of the left button at the centre of the window, as a user clicks.
 void ClickAt(HWND window);

@@ -238,10 +238,8 @@ protected:
     // loses is made again.
     HWND PressForDialog() {
         HWND dialog = nullptr;
-        for (int attempt = 0; attempt < 3 && dialog == nullptr; ++attempt) {
-            Press(VK_ESCAPE);
-            WaitUntil([&] { return (dialog = Dialog()) != nullptr; }, milliseconds(4000));
-        }
+        RepeatUntil([&] { Press(VK_ESCAPE); }, [&] { return (dialog = Dialog()) != nullptr; },
+                    milliseconds(4000));
         return dialog;
     }
 

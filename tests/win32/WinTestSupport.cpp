@@ -245,12 +245,17 @@ void TapKey(WORD virtualKey) {
     PumpFor(std::chrono::milliseconds(30));
 }
 
-bool TapUntil(WORD virtualKey, const std::function<bool()>& done) {
+bool RepeatUntil(const std::function<void()>& act, const std::function<bool()>& done,
+                 std::chrono::milliseconds limit) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        TapKey(virtualKey);
-        if (WaitUntil(done, std::chrono::milliseconds(3000))) return true;
+        act();
+        if (WaitUntil(done, limit)) return true;
     }
     return false;
+}
+
+bool TapUntil(WORD virtualKey, const std::function<bool()>& done) {
+    return RepeatUntil([&] { TapKey(virtualKey); }, done, std::chrono::milliseconds(3000));
 }
 
 }  // namespace drovaly::wintest
@@ -404,11 +409,7 @@ void ClickAt(HWND window) {
 }
 
 bool ClickUntil(HWND window, const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        ClickAt(window);
-        if (WaitUntil(done, std::chrono::milliseconds(2000))) return true;
-    }
-    return false;
+    return RepeatUntil([&] { ClickAt(window); }, done, std::chrono::milliseconds(2000));
 }
 
 HWND FocusOf(HWND window) {

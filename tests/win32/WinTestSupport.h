@@ -70,6 +70,11 @@ private:
 
 void SendKey(WORD virtualKey, bool down);
 void TapKey(WORD virtualKey);
+// Does act() until done() holds, waiting up to limit after each of three
+// tries: for an input whose effect can be seen, which Wine may lose. True
+// when done() held.
+bool RepeatUntil(const std::function<void()>& act, const std::function<bool()>& done,
+                 std::chrono::milliseconds limit);
 // Taps the key until done() holds, again when Wine has lost the tap. For a
 // key whose effect shows within a few seconds. True when done() held.
 bool TapUntil(WORD virtualKey, const std::function<bool()>& done);

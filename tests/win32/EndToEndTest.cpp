@@ -34,10 +34,8 @@ protected:
 
         drovaly_ = std::make_unique<ChildProcess>(exe, L"", folder_.Path());
         ASSERT_TRUE(drovaly_->Started());
-        ASSERT_TRUE(WaitUntil([&] {
-            main_ = FindProcessWindow(drovaly_->Id(), L"TForm1");
-            return main_ != nullptr && IsWindowVisible(main_);
-        })) << "Drovaly's main window did not appear";
+        main_ = WaitForMainWindowOf(drovaly_->Id(), true);
+        ASSERT_NE(main_, nullptr) << "Drovaly's main window did not appear";
         focus_.BringToFront();
     }
 

@@ -184,11 +184,8 @@ TEST(ReadOnlyFolder, TheProgramWorksAndNoSaveDamagesItsSettings) {
     ASSERT_EQ(probe, INVALID_HANDLE_VALUE) << "the view can be written to";
 
     ChildProcess drovaly(view + L"Drovaly.exe", L"", view);
-    HWND main = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        main = FindProcessWindow(drovaly.Id(), L"TForm1");
-        return main != nullptr && IsWindowVisible(main);
-    }));
+    HWND main = WaitForMainWindowOf(drovaly.Id(), true);
+    ASSERT_NE(main, nullptr);
     HWND list = ChildAt(ChildAt(main, L"Button", 8, 248), L"SysListView32", 8, 32);
     ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1) << "the settings were not read";
 
@@ -216,15 +213,9 @@ TEST(ReadOnlyFolder, TheProgramWorksAndNoSaveDamagesItsSettings) {
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(drovaly.WaitForExit(10000), 0u);
     EXPECT_EQ(ReadFileBytes(view + L"settings.dat"), settings);
-    std::set<std::wstring> files;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((source + L"*").c_str(), &found);
-    ASSERT_NE(search, INVALID_HANDLE_VALUE);
-    do {
-        if (found.cFileName[0] != L'.') files.insert(found.cFileName);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    EXPECT_EQ(files, (std::set<std::wstring>{L"Drovaly.exe", L"settings.dat"}));
+    const std::vector<std::wstring> files = FilesIn(source);
+    EXPECT_EQ(std::set<std::wstring>(files.begin(), files.end()),
+              (std::set<std::wstring>{L"Drovaly.exe", L"settings.dat"}));
     EXPECT_TRUE(helper.Visible("captioned"));
 }
 

@@ -123,9 +123,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             {
                 ChildProcess drovaly(exe, L"-autorun", folder.Path());
-                HWND main = nullptr;
-                WaitUntil(
-                    [&] { return (main = FindProcessWindow(drovaly.Id(), L"TForm1")) != nullptr; });
+                WaitForMainWindowOf(drovaly.Id(), false);
                 PumpFor(milliseconds(700));
                 Timing t = Toggle(focus, windows);
                 hide.push_back(t.hide);

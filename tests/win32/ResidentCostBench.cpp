@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     ChildProcess drovaly(exe, L"-autorun", folder.Path());
     ChildProcess bare(OwnFolder() + L"drovaly_bare_program.exe", L"", folder.Path());
     ChildProcess bareRaw(OwnFolder() + L"drovaly_bare_program.exe", L"rawinput", folder.Path());
-    WaitUntil([&] { return FindProcessWindow(drovaly.Id(), L"TForm1") != nullptr; });
+    WaitForMainWindowOf(drovaly.Id(), false);
     PumpFor(milliseconds(2000));
 
     std::wstring folderName = folder.Path().substr(0, folder.Path().size() - 1);

@@ -45,17 +45,10 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((path_ + L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            std::wstring file = path_ + name;
-            SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(file.c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+    for (const std::wstring& name : FilesIn(path_)) {
+        const std::wstring file = path_ + name;
+        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(file.c_str());
     }
     RemoveDirectoryW(path_.c_str());
 }
@@ -121,6 +114,28 @@ HWND FindProcessWindow(DWORD processId, const wchar_t* className) {
     Search search{processId, className, nullptr, nullptr};
     EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND WaitForMainWindowOf(DWORD processId, bool shown) {
+    HWND main = nullptr;
+    const bool found = WaitUntil([&] {
+        main = FindProcessWindow(processId, L"TForm1");
+        return main != nullptr && (!shown || IsWindowVisible(main));
+    });
+    return found ? main : nullptr;
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
 }
 
 std::map<std::string, HWND> ReadHelperWindows(const std::wstring& file) {
@@ -276,8 +291,7 @@ void DrovalySession::Start(const std::wstring& arguments) {
 }
 
 HWND DrovalySession::WaitForMainWindowToExist() {
-    WaitUntil([&] { return (main_ = FindProcessWindow(process_->Id(), L"TForm1")) != nullptr; });
-    return main_;
+    return main_ = WaitForMainWindowOf(process_->Id(), false);
 }
 
 DrovalySession::~DrovalySession() {
@@ -288,11 +302,7 @@ DrovalySession::~DrovalySession() {
 }
 
 HWND DrovalySession::WaitForMainWindow() {
-    WaitUntil([&] {
-        main_ = FindProcessWindow(process_->Id(), L"TForm1");
-        return main_ != nullptr && IsWindowVisible(main_);
-    });
-    return main_ != nullptr && IsWindowVisible(main_) ? main_ : nullptr;
+    return main_ = WaitForMainWindowOf(process_->Id(), true);
 }
 
 std::unique_ptr<ChildProcess> DrovalySession::StartAnother(const std::wstring& arguments) {

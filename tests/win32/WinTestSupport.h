@@ -52,6 +52,13 @@ private:
 // The top-level window of the process with the given class, or null.
 HWND FindProcessWindow(DWORD processId, const wchar_t* className);
 
+// Waits for the main window of a Drovaly process to exist, and when shown is
+// true also to be visible; null when it did not in time.
+HWND WaitForMainWindowOf(DWORD processId, bool shown);
+
+// The names of the files in a folder (given with its trailing backslash).
+std::vector<std::wstring> FilesIn(const std::wstring& folder);
+
 // Reads the "name handle" lines the helper program writes, waiting for them.
 std::map<std::string, HWND> ReadHelperWindows(const std::wstring& file);
 

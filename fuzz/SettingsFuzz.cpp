@@ -22,6 +22,7 @@ public:
     }
     bool Write(const void*, std::size_t) override { return false; }
     bool Seek(std::int64_t, drovaly::SeekOrigin) override { return false; }
+    bool Flush() override { return false; }
 
 private:
     const std::uint8_t* data_;

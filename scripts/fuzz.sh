@@ -20,6 +20,15 @@ if [[ -n "${FUZZ_RUNS:-}" ]]; then
 else
   args+=(-max_total_time="${FUZZ_SECONDS:-600}")
 fi
-"$BUILD/bin/drovaly_settings_fuzz" "${args[@]}" "$WORK" "$ROOT/fuzz/corpus" 2>&1 |
-  grep -E "^(#[0-9]+ +DONE|stat::|Done|INFO: -max_total_time|==[0-9]+==ERROR|SUMMARY|Test unit written)" || true
-exit "${PIPESTATUS[0]}"
+# The fuzzer's own status decides: a finding (a crash, a leak, an abort of the
+# round-trip check) fails the command.
+status=0
+"$BUILD/bin/drovaly_settings_fuzz" "${args[@]}" "$WORK" "$ROOT/fuzz/corpus" >"$BUILD/fuzz.log" 2>&1 ||
+  status=$?
+grep -E "^(#[0-9]+ +DONE|stat::|Done|INFO: -max_total_time|==[0-9]+==ERROR|SUMMARY|Test unit written)" \
+  "$BUILD/fuzz.log" || true
+if [[ "$status" -ne 0 ]]; then
+  echo "fuzzing found a fault (exit $status); the whole log is $BUILD/fuzz.log" >&2
+  tail -n 40 "$BUILD/fuzz.log" >&2
+fi
+exit "$status"

@@ -45,6 +45,10 @@ SEEDS = {
                      [b"C:\\a.exe", "C:\\表\\app.exe".encode("cp932"), b"D:\\x.exe"]),
     "long-password": settings(27, b"Esc", [(0, NONE)] * 3, 8, 0, b"p" * 300, [b"C:\\a.exe"] * 3),
 }
+# A path record of the reader's full 260 bytes with no terminator: more than
+# the writer can write back, so the reader must take what the writer keeps.
+SEEDS["unterminated-path"] = (settings(27, b"Esc", [(0, NONE)] * 3, -1, 0, b"", [])[:-4]
+                              + le(1) + le(260) + b"q" * 260)
 
 out = pathlib.Path(__file__).resolve().parent.parent / "fuzz/corpus"
 out.mkdir(parents=True, exist_ok=True)

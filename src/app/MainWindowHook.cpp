@@ -2,12 +2,15 @@
 // notification-area icon with its menu.
 #include <cstdio>
 
+#include "app/Texts.h"
 #include "app/Unit1.h"
 
 namespace drovaly {
 namespace {
 
 constexpr std::uint32_t kWmClose = 16;
+constexpr std::uint32_t kWmQueryEndSession = 17;
+constexpr std::uint32_t kWmEndSession = 22;
 constexpr std::uint32_t kWmSysCommand = 274;
 constexpr std::uint32_t kWmUser = 1024;
 constexpr std::uintptr_t kScMinimize = 0xF020;
@@ -31,6 +34,13 @@ void TForm1::NewWndProc(TMessage& message) {
                     return;  // the program keeps running in the tray
                 }
             }
+            break;
+        case kWmQueryEndSession:
+        case kWmEndSession:
+            // A logoff or shutdown ends the program without its shutdown
+            // steps: the settings are written now. An end of session that
+            // is called off (WM_ENDSESSION with 0) writes nothing.
+            if (message.Msg == kWmQueryEndSession || message.WParam != 0) SaveSettings();
             break;
         case kWmSysCommand:
             if ((message.WParam & 0xFFF0) == kScMinimize) {
@@ -57,7 +67,7 @@ void TForm1::NewWndProc(TMessage& message) {
             // A restarted shell has lost every icon: add ours again, or a
             // window hidden to the tray could never be brought back.
             if (message.Msg == windows.TaskbarCreatedMessage() && message.Msg != 0) {
-                SetTrayIcon(platform_.notifyIcon, windows, *this, true);
+                ReAddTrayIcon(platform_.notifyIcon, windows, *this, texts::kMainCaption);
             }
             break;
     }
@@ -69,13 +79,33 @@ void TForm1::Exit1Click() {
     platform_.formWindows.Close(*this);
 }
 
-void SetTrayIcon(INotifyIcon& shell, IFormWindows& windows, TForm& window, bool add) {
+namespace {
+
+INotifyIcon::Record TrayRecord(TForm& window, const std::string& tip) {
     INotifyIcon::Record record;
     record.window = window.Handle();
     record.id = kTrayIconId;
     record.flags = kNifMessageIconTip;
     record.callbackMessage = kWmUser;
-    record.tip = window.Caption.substr(0, 63);
+    record.tip = tip.substr(0, 63);
+    return record;
+}
+
+}  // namespace
+
+void ReAddTrayIcon(INotifyIcon& shell, IFormWindows& windows, TForm& window,
+                   const std::string& ownCaption) {
+    // The shell may announce itself while our icon still lives; that add
+    // fails as a duplicate and changes nothing. A start-up add that failed
+    // left error digits in the caption: once the icon is there, the caption
+    // is the window's own again.
+    std::uint32_t error = 0;
+    if (!shell.Add(TrayRecord(window, ownCaption), error)) return;
+    if (window.Caption != ownCaption) windows.SetCaption(window, ownCaption);
+}
+
+void SetTrayIcon(INotifyIcon& shell, IFormWindows& windows, TForm& window, bool add) {
+    INotifyIcon::Record record = TrayRecord(window, window.Caption);
     if (!add) {
         shell.Delete(record);
         return;

@@ -56,9 +56,9 @@ TForm1::TForm1(Platform platform) : platform_(platform) {
     Place(ComboBox1, &GroupBox1, {176, 136, 313, 27}, 1, 19);
     ComboBox1.ItemHeight = 19;
     ComboBox1.InitialText = texts::kNone;
-    ComboBox1.Items = {texts::kMouseNone,        texts::kLeftClick,   texts::kLeftDoubleClick,
-                       texts::kRightClick,       texts::kRightDoubleClick, texts::kMiddleClick,
-                       texts::kMiddleDoubleClick, texts::kWheelUp,    texts::kWheelDown};
+    ComboBox1.Items = {texts::kMouseNone,         texts::kLeftClick,        texts::kLeftDoubleClick,
+                       texts::kRightClick,        texts::kRightDoubleClick, texts::kMiddleClick,
+                       texts::kMiddleDoubleClick, texts::kWheelUp,          texts::kWheelDown};
 
     // The excluded programs.
     Place(GroupBox2, nullptr, {8, 248, 609, 225}, 1);
@@ -80,6 +80,8 @@ TForm1::TForm1(Platform platform) : platform_(platform) {
     CheckBox2.OnClick = [this] { CheckBox2Click(); };
     Place(Edit2, &GroupBox3, {160, 40, 225, 20}, 2);
     Edit2.PasswordChar = '*';
+    // The password field takes only what settings.dat keeps whole.
+    Edit2.MaxBytes = kPasswordTextLimit;
 
     Place(Button3, nullptr, {120, 0, 75, 25}, 3);
     Button3.Caption = texts::kDummy;
@@ -103,29 +105,25 @@ TForm1::TForm1(Platform platform) : platform_(platform) {
     ListView1.OnKeyDown = [this](int key, unsigned shift) { ListView1KeyDown(key, shift); };
     CheckBox1.OnClick = [this] { CheckBox1Click(); };
 
-    Controls = {&GroupBox1, &Label1,   &Edit1,     &Button4,   &Label3,    &Edit3,
-                &Label4,    &Edit4,    &Label5,    &Edit5,     &Button5,   &Button6,
-                &Button7,   &Label2,   &ComboBox1, &GroupBox2, &ListView1, &Button1,
-                &Button2,   &GroupBox3, &CheckBox1, &CheckBox2, &Edit2,    &Button3};
+    Controls = {&GroupBox1, &Label1,    &Edit1,     &Button4,   &Label3,    &Edit3,
+                &Label4,    &Edit4,     &Label5,    &Edit5,     &Button5,   &Button6,
+                &Button7,   &Label2,    &ComboBox1, &GroupBox2, &ListView1, &Button1,
+                &Button2,   &GroupBox3, &CheckBox1, &CheckBox2, &Edit2,     &Button3};
 }
 
 bool TForm1::FormCreate() {
     IFormWindows& windows = platform_.formWindows;
-    // 1. Every message of the main window passes through NewWndProc from here
-    //    on, also in the message boxes the settings may show.
+    // Every message of the main window passes through NewWndProc from here
+    // on, also in the message boxes the settings may show.
     WndProcInstance = windows.MakeWindowProc([this](TMessage& message) { NewWndProc(message); });
     OldWndProc = windows.SetWindowProc(Handle(), WndProcInstance);
-    // 2. to 4.
     ExcludedPaths.clear();
-    HiddenWindows.assign(kHiddenWindowsCapacity, 0);
+    HiddenWindows.fill(0);
     TriggerKey = 27;  // Esc
-    // 5.
     LoadSettings();
-    // 6.
     if (!RegisterRawInput()) return false;
-    // 7.
     SetTrayIcon(platform_.notifyIcon, windows, *this, true);
-    // 8. A start at logon stays in the tray and begins a new journal.
+    // A start at logon stays in the tray and begins a new journal.
     bool startHidden = false;
     for (const std::string& argument : platform_.commandLine.Arguments()) {
         if (argument == texts::kAutorunSwitch) {
@@ -134,7 +132,9 @@ bool TForm1::FormCreate() {
             break;
         }
     }
-    // 9. to 11.
+    // Windows that an ended run left hidden are taken back before the first
+    // trigger can fire, so that it shows them.
+    RecoverHiddenWindows();
     TriggerKeyArmed = 1;
     ComboArmed = 1;
     windows.SetVisible(*this, !startHidden);

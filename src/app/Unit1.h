@@ -1,10 +1,12 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "hiding/PasswordPrompt.h"
+#include "hiding/ProcessLooks.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
@@ -13,6 +15,7 @@
 #include "platform/Input.h"
 #include "platform/System.h"
 #include "platform/Types.h"
+#include "settings/SettingsFile.h"
 
 namespace drovaly {
 
@@ -36,6 +39,10 @@ struct Platform {
 inline constexpr int kHiddenWindowsCapacity = 1024;
 inline constexpr int kPassListCapacity = 256;
 inline constexpr char kJournalFile[] = "HWND.dat";
+// Another program holding a file (a search indexer, a scanner, a sync client)
+// is waited for up to about a second.
+inline constexpr int kBusyFileRetries = 20;
+inline constexpr std::uint32_t kBusyFileRetryInterval = 50;
 
 // The main form: its frame, its controls and the whole main-window state.
 // The handlers are defined in the folders of the subsystems they belong to.
@@ -45,7 +52,10 @@ public:
 
     // --- main-window state -------------------------------------------------
     std::uint8_t WindowsHidden = 0;
-    std::vector<Hwnd32> HiddenWindows;  // kHiddenWindowsCapacity entries once allocated
+    std::array<Hwnd32, kHiddenWindowsCapacity> HiddenWindows{};
+    // Beside each listed window, the owner it had when it was listed: a
+    // restore shows it only while that still holds.
+    std::array<WindowIdentity, kHiddenWindowsCapacity> HiddenIdentities{};
     std::int32_t HiddenCount = 0;
     std::uint8_t PasswordRequired = 0;
     VirtualKey TriggerKey = 0;
@@ -64,6 +74,8 @@ public:
     IFormWindows::WindowProc OldWndProc = 0;
     // True while HideWindows runs; a trigger seen in its dispatch step is dropped.
     bool HideRunning = false;
+    // What the start-up found in settings.dat.
+    SettingsFileState SettingsState = SettingsFileState::Absent;
 
     // --- controls, in the order of their creation ---------------------------
     TGroupBox GroupBox1{"GroupBox1"};
@@ -119,6 +131,8 @@ public:
     // Registers keyboard and mouse for raw input; on failure reports it,
     // marks the program as quitting and asks the loop to end.
     bool RegisterRawInput();
+    // Runs attempt again while the file it needs is busy, for a short while.
+    bool RetryWhileBusy(const std::function<bool()>& attempt, const FileError& error);
 
     // --- trigger detection ---------------------------------------------------
     void ApplicationEvents1Message(const Msg& msg, bool& handled);
@@ -146,6 +160,11 @@ public:
     void CheckBox2Click();
     // Appends the listed handles to the journal next to the executable.
     void AppendJournal();
+    // Keeps the record of the hide in progress up to date with the list.
+    void WriteHiddenRecord();
+    // Takes back the windows that an ended run left hidden, as its record
+    // tells them; the next trigger restores them.
+    void RecoverHiddenWindows();
 
 private:
     void HandleKeyboard(const RawInputEvent& event);
@@ -157,6 +176,10 @@ private:
 // Adds the notification-area icon of the window, or deletes it. A failed add
 // puts the error code in the window's caption.
 void SetTrayIcon(INotifyIcon& shell, IFormWindows& windows, TForm& window, bool add);
+// Adds the icon again when the shell asks for it, with the window's own
+// caption as its tip; never puts an error in the caption.
+void ReAddTrayIcon(INotifyIcon& shell, IFormWindows& windows, TForm& window,
+                   const std::string& ownCaption);
 
 // Shows a modal message box; every call site passes type 0 (one OK button).
 void ShowMessageBox(IMessageBoxes& boxes, const std::string& text, const std::string& caption,

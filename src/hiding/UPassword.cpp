@@ -1,6 +1,7 @@
 #include "hiding/UPassword.h"
 
 #include "app/Texts.h"
+#include "settings/SettingsFile.h"
 
 namespace drovaly {
 
@@ -20,6 +21,9 @@ TPasswordDlg::TPasswordDlg(IModalRunner& runner) : runner_(runner) {
 
     Password.Place = {8, 27, 217, 20};
     Password.PasswordChar = '*';
+    // As the password field of the main window: no typed password that the
+    // configured one could never equal.
+    Password.MaxBytes = kPasswordTextLimit;
     Password.TabOrder = 0;
 
     OKBtn.Caption = texts::kOk;

@@ -60,9 +60,9 @@ public:
     // Layout, in pixels at 96 DPI, relative to the parent's client area.
     TControl* Parent = nullptr;  // a group box, or none for the form itself
     Bounds Place;
-    int TabOrder = -1;           // -1: the control takes no focus by Tab
+    int TabOrder = -1;  // -1: the control takes no focus by Tab
     bool Visible = true;
-    int FontHeight = 12;         // characters of this many pixels
+    int FontHeight = 12;              // characters of this many pixels
     TPopupMenu* PopupMenu = nullptr;  // opened by a right click on the control
 
     // The control's window, 0 while it has none.
@@ -115,13 +115,23 @@ public:
     explicit TEdit(std::string name = "Edit") : TControl(ControlKind::Edit, std::move(name)) {}
     bool ReadOnly = false;
     char PasswordChar = 0;
+    // When not 0, the field takes only text it can keep whole: at most this
+    // many bytes of code page 932, and no character code page 932 cannot hold.
+    int MaxBytes = 0;
 
     const std::string& Text() const { return text_; }
     void SetText(std::string text) {
         text_ = std::move(text);
         if (peer_ != nullptr) peer_->TextChanged(text_);
     }
-    void TextChangedByUser(std::string text) { text_ = std::move(text); }
+    // exact is false when the typed text had characters that code page 932
+    // cannot hold, put in text as its default character. False when the field
+    // refuses the change and keeps its text; the window shows Text() again.
+    bool TextChangedByUser(std::string text, bool exact = true) {
+        if (MaxBytes > 0 && (!exact || static_cast<int>(text.size()) > MaxBytes)) return false;
+        text_ = std::move(text);
+        return true;
+    }
 
 private:
     std::string text_;

@@ -28,10 +28,20 @@ public:
     // The id of the process that owns the window; 0 when the window is gone.
     virtual std::uint32_t GetWindowProcessId(Hwnd32 window) = 0;
 
+    // A process opened for the queries below; 0 when it cannot be opened.
+    // While it stays open its id cannot pass to another process.
+    using ProcessHandle = std::uintptr_t;
+    virtual ProcessHandle OpenProcess(std::uint32_t processId) = 0;
+    virtual void CloseProcess(ProcessHandle process) = 0;
+
+    // When the process began, in the system's 100 ns units: with the id, what
+    // tells it from a later process that gets the same id. 0 when unknown.
+    virtual std::uint64_t GetProcessCreationTime(ProcessHandle process) = 0;
+
     // Full path of the executable of the process, zero-terminated in buffer.
-    // False when the process cannot be opened, its executable cannot be
-    // determined, or the path does not fit (code page 932 included).
-    virtual bool GetProcessImagePath(std::uint32_t processId, char* buffer, int capacity) = 0;
+    // False when its executable cannot be determined or the path does not fit
+    // (code page 932 included).
+    virtual bool GetProcessImagePath(ProcessHandle process, char* buffer, int capacity) = 0;
 
     // The id of this program's own process.
     virtual std::uint32_t CurrentProcessId() = 0;

@@ -9,8 +9,17 @@ namespace drovaly {
 enum class FileAccess { Read, Write, ReadWrite };
 enum class FileCreation { OpenExisting, CreateAlways };
 enum class SeekOrigin { Begin, End };
+// What others may do with the file while it is open.
+enum class FileShare { None, Read };
+// Why a file could not be opened or put in place.
+enum class FileError {
+    None,
+    NotFound,  // the file (or its folder) does not exist
+    Busy,      // another program holds it open or locked; may pass shortly
+    Other,     // no access, a full disk, ...
+};
 
-// An open file, opened without sharing; closed when destroyed.
+// An open file; closed when destroyed.
 class IFile {
 public:
     virtual ~IFile() = default;
@@ -19,18 +28,31 @@ public:
     // False when not every byte was written.
     virtual bool Write(const void* data, std::size_t size) = 0;
     virtual bool Seek(std::int64_t offset, SeekOrigin origin) = 0;
+    // Puts what was written on the disk; false when that failed.
+    virtual bool Flush() = 0;
 };
 
 // The files of the system, named relative to the folder of its executable.
 class IFileSystem {
 public:
     virtual ~IFileSystem() = default;
-    // Null when the file cannot be opened or created.
+    // Null when the file cannot be opened or created; error says why.
     virtual std::unique_ptr<IFile> Open(const std::string& name, FileAccess access,
-                                        FileCreation creation) = 0;
+                                        FileCreation creation, FileShare share,
+                                        FileError& error) = 0;
     virtual bool Delete(const std::string& name) = 0;
     // Puts the file from in the place of the file to, in one step.
-    virtual bool Replace(const std::string& from, const std::string& to) = 0;
+    virtual bool Replace(const std::string& from, const std::string& to, FileError& error) = 0;
+
+    // Opened without sharing.
+    std::unique_ptr<IFile> Open(const std::string& name, FileAccess access, FileCreation creation) {
+        FileError ignored = FileError::None;
+        return Open(name, access, creation, FileShare::None, ignored);
+    }
+    bool Replace(const std::string& from, const std::string& to) {
+        FileError ignored = FileError::None;
+        return Replace(from, to, ignored);
+    }
 };
 
 }  // namespace drovaly

@@ -27,9 +27,10 @@ public:
     using Key = std::uintptr_t;
     // Opens the current user's Run key for writing; never creates it.
     virtual bool OpenRunKey(Key& key) = 0;
-    // Writes a REG_SZ value; the data is code page 932 text, stored with its
-    // terminating zero.
-    virtual bool SetStringValue(Key key, const std::string& name, const std::string& data) = 0;
+    // Writes a REG_SZ value: the name is code page 932 text; the data is
+    // UTF-16, as the Run key keeps it, so that a path in any script fits.
+    // Stored with its terminating zero.
+    virtual bool SetStringValue(Key key, const std::string& name, const std::u16string& data) = 0;
     virtual bool DeleteValue(Key key, const std::string& name) = 0;
     virtual void Close(Key key) = 0;
 };
@@ -38,9 +39,9 @@ public:
 class IModule {
 public:
     virtual ~IModule() = default;
-    // The full path of the executable as code page 932 text; false when the
-    // path cannot be had or has characters code page 932 cannot hold.
-    virtual bool ExecutablePath(std::string& path) = 0;
+    // The full path of the executable in UTF-16, as the system keeps it;
+    // false when it cannot be had.
+    virtual bool ExecutablePath(std::u16string& path) = 0;
 };
 
 }  // namespace drovaly

@@ -4,6 +4,14 @@
 
 namespace drovaly {
 
+bool TForm1::RetryWhileBusy(const std::function<bool()>& attempt, const FileError& error) {
+    for (int tries = 0;; ++tries) {
+        if (attempt()) return true;
+        if (error != FileError::Busy || tries >= kBusyFileRetries) return false;
+        platform_.application.Sleep(kBusyFileRetryInterval);
+    }
+}
+
 void TForm1::SaveSettings() {
     SettingsData data;
     data.triggerKey = TriggerKey;
@@ -20,22 +28,59 @@ void TForm1::SaveSettings() {
     data.excludedPaths = ExcludedPaths;
     const std::string bytes = EncodeSettings(data);
 
-    // The new file is written beside the old one and takes its place only
-    // when all of it is written: a full disk or a crash leaves the last good
-    // settings.
+    // The new file is written beside the old one, put on the disk, and takes
+    // its place only when all of it is there: a full disk, a crash or a power
+    // loss leaves one whole file.
     IFileSystem& files = platform_.files;
     bool written = false;
     if (auto file = files.Open(kSettingsTempFile, FileAccess::Write, FileCreation::CreateAlways)) {
-        written = file->Write(bytes.data(), bytes.size());
+        written = file->Write(bytes.data(), bytes.size()) && file->Flush();
     }
-    if (!written || !files.Replace(kSettingsTempFile, kSettingsFile)) files.Delete(kSettingsTempFile);
+    if (!written) {
+        files.Delete(kSettingsTempFile);
+        return;
+    }
+    // A file this run could not read may still hold the user's settings:
+    // it moves aside before anything takes its place.
+    if (SettingsState == SettingsFileState::Unreadable ||
+        SettingsState == SettingsFileState::Damaged) {
+        FileError error = FileError::None;
+        if (!RetryWhileBusy(
+                [&] { return files.Replace(kSettingsFile, kSettingsBackupFile, error); }, error) &&
+            error != FileError::NotFound) {
+            files.Delete(kSettingsTempFile);
+            return;
+        }
+    }
+    FileError error = FileError::None;
+    if (RetryWhileBusy([&] { return files.Replace(kSettingsTempFile, kSettingsFile, error); },
+                       error)) {
+        SettingsState = SettingsFileState::Loaded;
+    } else {
+        files.Delete(kSettingsTempFile);
+    }
 }
 
 void TForm1::LoadSettings() {
-    auto file = platform_.files.Open(kSettingsFile, FileAccess::Read, FileCreation::OpenExisting);
-    if (!file) return;
+    // Read sharing lets a search indexer or a virus scanner look at the file
+    // meanwhile; one that holds it without sharing is waited for a moment.
+    std::unique_ptr<IFile> file;
+    FileError error = FileError::None;
+    RetryWhileBusy(
+        [&] {
+            file = platform_.files.Open(kSettingsFile, FileAccess::Read, FileCreation::OpenExisting,
+                                        FileShare::Read, error);
+            return file != nullptr;
+        },
+        error);
+    if (!file) {
+        SettingsState = error == FileError::NotFound ? SettingsFileState::Absent
+                                                     : SettingsFileState::Unreadable;
+        return;
+    }
     const DecodedSettings decoded = DecodeSettings(*file);
     file.reset();
+    SettingsState = decoded.whole ? SettingsFileState::Loaded : SettingsFileState::Damaged;
     const SettingsData& data = decoded.data;
     const auto reached = [&](SettingsStage stage) { return decoded.complete >= stage; };
 

@@ -48,10 +48,9 @@ public:
     bool Int(std::int32_t& value) {
         unsigned char b[4];
         if (!Bytes(b, 4)) return false;
-        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) |
-                                          static_cast<std::uint32_t>(b[1]) << 8 |
-                                          static_cast<std::uint32_t>(b[2]) << 16 |
-                                          static_cast<std::uint32_t>(b[3]) << 24);
+        value = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
         return true;
     }
     bool Text(std::string& text) {
@@ -59,7 +58,10 @@ public:
         if (!Int(length) || length < 1 || length > kTextRecordLimit) return false;
         char buffer[kTextRecordLimit];
         if (!Bytes(buffer, static_cast<std::size_t>(length))) return false;
-        const char* end = std::find(buffer, buffer + length, '\0');
+        // The text ends at its terminator, and holds no more than the writer
+        // can write back: a record of the full size without a terminator
+        // gives its first kTextRecordLimit - 1 bytes.
+        const char* end = std::find(buffer, buffer + std::min(length, kTextRecordLimit - 1), '\0');
         text.assign(static_cast<const char*>(buffer), end);
         return true;
     }
@@ -125,9 +127,11 @@ DecodedSettings DecodeSettings(IFile& file) {
     // its end, however large it is.
     for (std::int32_t i = 0; i < excluded; ++i) {
         std::string path;
-        if (!in.Text(path)) break;
+        if (!in.Text(path)) return result;
         d.excludedPaths.push_back(std::move(path));
     }
+    char after;
+    result.whole = excluded >= 0 && !in.Bytes(&after, 1);
     return result;
 }
 

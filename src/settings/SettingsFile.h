@@ -9,8 +9,11 @@ namespace drovaly {
 
 inline constexpr char kSettingsFile[] = "settings.dat";
 inline constexpr char kSettingsTempFile[] = "settings.dat.new";
+inline constexpr char kSettingsBackupFile[] = "settings.dat.bak";
 inline constexpr int kTextRecordLimit = 260;  // bytes after a text record's length
 inline constexpr int kPasswordLimit = 255;    // stored password bytes, terminator included
+// The longest password the file keeps whole, in code page 932 bytes.
+inline constexpr int kPasswordTextLimit = kPasswordLimit - 1;
 
 // The content of settings.dat. Texts are code page 932.
 struct SettingsData {
@@ -29,20 +32,31 @@ std::string EncodeSettings(const SettingsData& data);
 
 // How far a read got: each stage is complete only when all of it was read.
 enum class SettingsStage {
-    None,            // the file is not a settings file
-    TriggerKey,      // the single key and its text
+    None,        // the file is not a settings file
+    TriggerKey,  // the single key and its text
     ComboKey0,
     ComboKey1,
     ComboKey2,
     MouseAction,
     ResidentFlag,
     Password,
-    ExcludedCount,   // then excludedPaths holds every path read whole
+    ExcludedCount,  // then excludedPaths holds every path read whole
 };
 
 struct DecodedSettings {
     SettingsData data;
     SettingsStage complete = SettingsStage::None;
+    // Every field and every path was read, and the file ended there.
+    bool whole = false;
+};
+
+// What the load found in settings.dat; a save must not put the start values
+// over a file the user may still need.
+enum class SettingsFileState {
+    Absent,      // no file: nothing to keep
+    Loaded,      // read whole, or written by this run
+    Unreadable,  // there, but it could not be opened
+    Damaged,     // opened, but not a whole settings file
 };
 
 // Reads a settings file. A damaged field (a length or count out of range,

@@ -13,20 +13,25 @@ void TForm1::CheckBox1Click() {
     IRegistry::Key key = 0;
     if (CheckBox1.Checked()) {
         if (!registry.OpenRunKey(key)) {
-            ShowMessageBox(platform_.messageBoxes, texts::kRegistryOpenFailed, texts::kErrorCaption, 0);
+            ShowMessageBox(platform_.messageBoxes, texts::kRegistryOpenFailed, texts::kErrorCaption,
+                           0);
             // Clearing the box runs this handler again, the unticked way.
             CheckBox1.SetChecked(false);
             return;
         }
-        std::string path;
+        std::u16string path;
         bool written = false;
         if (platform_.module.ExecutablePath(path)) {
-            // Quoted, so that a path with blanks stays one argument.
-            const std::string data = "\"" + path + "\" " + texts::kAutorunSwitch;
+            // Quoted, so that a path with blanks stays one argument. The
+            // switch is ASCII and widens byte by byte.
+            std::u16string data = u"\"" + path + u"\" ";
+            for (const char* c = texts::kAutorunSwitch; *c != '\0'; ++c)
+                data.push_back(static_cast<char16_t>(*c));
             written = registry.SetStringValue(key, kRunValueName, data);
         }
         if (!written) {
-            ShowMessageBox(platform_.messageBoxes, texts::kRegistryWriteFailed, texts::kErrorCaption, 0);
+            ShowMessageBox(platform_.messageBoxes, texts::kRegistryWriteFailed,
+                           texts::kErrorCaption, 0);
         }
         registry.Close(key);
         return;

@@ -58,9 +58,12 @@ void TForm1::HandleKeyboard(const RawInputEvent& event) {
         for (VirtualKey slot : ComboKeys) {
             if (slot != 0 && !platform_.input.IsKeyDown(slot)) return;
         }
+        // The latch is cleared before the toggle, as the single key's is: a
+        // key-up handled inside the toggle (the password dialog's loop, the
+        // hide's dispatch step) re-arms it and must not be overwritten.
         if (ComboArmed != 0) {
-            ToggleWindows();
             ComboArmed = 0;
+            ToggleWindows();
         }
     } else if (event.message == kWmKeyUp) {
         if (key == TriggerKey) {

@@ -20,8 +20,24 @@ Hwnd32 FakeDesktop::AddWindowOnTop(const Window& window) {
     return handle;
 }
 
-void FakeDesktop::AddProcess(std::uint32_t processId, std::string path, Access access) {
-    processes_[processId] = Process{std::move(path), access};
+void FakeDesktop::AddProcess(std::uint32_t processId, std::string path, Access access,
+                             std::uint64_t created) {
+    processes_[processId] =
+        Process{std::move(path), access, created != 0 ? created : processId + 1000u};
+}
+
+void FakeDesktop::EndProcess(std::uint32_t processId, bool keepWindows) {
+    processes_.erase(processId);
+    if (keepWindows) return;
+    std::vector<Hwnd32> gone;
+    for (const auto& [handle, window] : windows_) {
+        if (window.processId == processId) gone.push_back(handle);
+    }
+    for (Hwnd32 handle : gone) DestroyWindow(handle);
+}
+
+void FakeDesktop::ReassignWindow(Hwnd32 window, std::uint32_t processId) {
+    if (Window* w = Find(window)) w->processId = processId;
 }
 
 void FakeDesktop::DestroyWindow(Hwnd32 window) {
@@ -50,8 +66,9 @@ void FakeDesktop::Advance(std::uint32_t milliseconds) {
 }
 
 int FakeDesktop::CountRequests(int command) const {
-    return static_cast<int>(std::count_if(requests_.begin(), requests_.end(),
-                                          [&](const ShowRequest& r) { return r.command == command; }));
+    return static_cast<int>(
+        std::count_if(requests_.begin(), requests_.end(),
+                      [&](const ShowRequest& r) { return r.command == command; }));
 }
 
 void FakeDesktop::ApplyDue() {
@@ -116,10 +133,26 @@ std::uint32_t FakeDesktop::GetWindowProcessId(Hwnd32 window) {
     return w == nullptr ? 0 : w->processId;
 }
 
-bool FakeDesktop::GetProcessImagePath(std::uint32_t processId, char* buffer, int capacity) {
-    ++processQueries_;
+IDesktop::ProcessHandle FakeDesktop::OpenProcess(std::uint32_t processId) {
+    ++processOpens_;
     auto it = processes_.find(processId);
-    if (it == processes_.end() || it->second.access != Access::Full) return false;
+    if (it == processes_.end() || it->second.access == Access::CannotOpen) return 0;
+    ProcessHandle handle = nextProcessHandle_++;
+    handles_[handle] = it->second;
+    return handle;
+}
+
+void FakeDesktop::CloseProcess(ProcessHandle process) { handles_.erase(process); }
+
+std::uint64_t FakeDesktop::GetProcessCreationTime(ProcessHandle process) {
+    auto it = handles_.find(process);
+    return it == handles_.end() ? 0 : it->second.created;
+}
+
+bool FakeDesktop::GetProcessImagePath(ProcessHandle process, char* buffer, int capacity) {
+    ++processQueries_;
+    auto it = handles_.find(process);
+    if (it == handles_.end() || it->second.access != Access::Full) return false;
     const std::string& path = it->second.path;
     if (static_cast<int>(path.size()) >= capacity) return false;
     std::memcpy(buffer, path.c_str(), path.size() + 1);
@@ -130,7 +163,8 @@ void FakeDesktop::ShowWindowAsync(Hwnd32 window, int command) {
     requests_.push_back(ShowRequest{window, command, now_});
     Window* w = Find(window);
     if (w == nullptr || w->responseDelay == kNever) return;
-    pending_.push_back(Pending{window, command, now_ + static_cast<std::uint32_t>(w->responseDelay)});
+    pending_.push_back(
+        Pending{window, command, now_ + static_cast<std::uint32_t>(w->responseDelay)});
     if (w->responseDelay == 0) ApplyDue();
 }
 

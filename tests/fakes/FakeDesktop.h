@@ -36,7 +36,16 @@ public:
     Hwnd32 AddWindow(const Window& window);
     // Adds a window at the top of the Z-order.
     Hwnd32 AddWindowOnTop(const Window& window);
-    void AddProcess(std::uint32_t processId, std::string path, Access access = Access::Full);
+    // A process; created tells it from a later one with the same id (0: the
+    // id plus 1000). Adding an id that exists replaces that process, as an
+    // ended process's id passes to a new one.
+    void AddProcess(std::uint32_t processId, std::string path, Access access = Access::Full,
+                    std::uint64_t created = 0);
+    // The process ends; its windows go with it unless keepWindows.
+    void EndProcess(std::uint32_t processId, bool keepWindows = false);
+    // Gives the window of that handle to another process, as when a handle
+    // is used again for a new window.
+    void ReassignWindow(Hwnd32 window, std::uint32_t processId);
     void DestroyWindow(Hwnd32 window);
     void SetVisible(Hwnd32 window, bool visible);
     bool Visible(Hwnd32 window) const;
@@ -50,7 +59,9 @@ public:
 
     const std::vector<ShowRequest>& Requests() const { return requests_; }
     int CountRequests(int command) const;
-    int ProcessQueries() const { return processQueries_; }
+    int ProcessQueries() const { return processQueries_; }  // executable paths read
+    int ProcessOpens() const { return processOpens_; }
+    int OpenProcessHandles() const { return static_cast<int>(handles_.size()); }
     int Enumerations() const { return enumerations_; }
 
     // IDesktop
@@ -60,7 +71,10 @@ public:
     std::uint32_t GetWindowStyle(Hwnd32 window) override;
     int GetWindowTitle(Hwnd32 window, char* buffer, int capacity) override;
     std::uint32_t GetWindowProcessId(Hwnd32 window) override;
-    bool GetProcessImagePath(std::uint32_t processId, char* buffer, int capacity) override;
+    ProcessHandle OpenProcess(std::uint32_t processId) override;
+    void CloseProcess(ProcessHandle process) override;
+    std::uint64_t GetProcessCreationTime(ProcessHandle process) override;
+    bool GetProcessImagePath(ProcessHandle process, char* buffer, int capacity) override;
     std::uint32_t CurrentProcessId() override { return ownProcessId; }
     void ShowWindowAsync(Hwnd32 window, int command) override;
 
@@ -75,6 +89,7 @@ private:
     struct Process {
         std::string path;
         Access access;
+        std::uint64_t created;
     };
     struct Scheduled {
         std::uint32_t time;
@@ -92,6 +107,11 @@ private:
     std::uint32_t now_ = 0;
     Hwnd32 nextHandle_ = 0x10010;
     int processQueries_ = 0;
+    int processOpens_ = 0;
+    // An open handle holds the process it was opened on, also after its id
+    // has passed on.
+    std::map<ProcessHandle, Process> handles_;
+    ProcessHandle nextProcessHandle_ = 0x500;
     int enumerations_ = 0;
 };
 

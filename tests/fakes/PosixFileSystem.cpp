@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,8 @@ namespace {
 
 class PosixFile : public IFile {
 public:
-    PosixFile(int fd, long long* budget) : fd_(fd), budget_(budget) {}
+    PosixFile(int fd, long long* budget, std::vector<std::string>* log, std::string name)
+        : fd_(fd), budget_(budget), log_(log), name_(std::move(name)) {}
     ~PosixFile() override { ::close(fd_); }
     std::size_t Read(void* buffer, std::size_t size) override {
         std::size_t done = 0;
@@ -43,10 +45,16 @@ public:
     bool Seek(std::int64_t offset, SeekOrigin origin) override {
         return ::lseek(fd_, offset, origin == SeekOrigin::Begin ? SEEK_SET : SEEK_END) >= 0;
     }
+    bool Flush() override {
+        log_->push_back("flush " + name_);
+        return ::fsync(fd_) == 0;
+    }
 
 private:
     int fd_;
     long long* budget_;
+    std::vector<std::string>* log_;
+    std::string name_;
 };
 
 }  // namespace
@@ -77,24 +85,49 @@ void PosixFileSystem::WriteAll(const std::string& name, const std::string& bytes
 }
 
 std::unique_ptr<IFile> PosixFileSystem::Open(const std::string& name, FileAccess access,
-                                             FileCreation creation) {
+                                             FileCreation creation, FileShare share,
+                                             FileError& error) {
     ++opens;
-    if (!refuseOpen.empty() && name == refuseOpen) return nullptr;
+    log.push_back("open " + name);
+    error = FileError::None;
+    if (!refuseOpen.empty() && name == refuseOpen) {
+        error = FileError::Other;
+        return nullptr;
+    }
+    const bool sharedRead = access == FileAccess::Read && share == FileShare::Read;
+    if (name == busyName && busyTimes > 0 && !(sharedReadsPass && sharedRead)) {
+        --busyTimes;
+        error = FileError::Busy;
+        return nullptr;
+    }
     int flags = access == FileAccess::Read    ? O_RDONLY
                 : access == FileAccess::Write ? O_WRONLY
                                               : O_RDWR;
     if (creation == FileCreation::CreateAlways) flags |= O_CREAT | O_TRUNC;
     int fd = ::open(PathOf(name).c_str(), flags, 0644);
-    if (fd < 0) return nullptr;
-    return std::make_unique<PosixFile>(fd, &writeBudget);
+    if (fd < 0) {
+        error = errno == ENOENT ? FileError::NotFound : FileError::Other;
+        return nullptr;
+    }
+    return std::make_unique<PosixFile>(fd, &writeBudget, &log, name);
 }
 
 bool PosixFileSystem::Delete(const std::string& name) {
+    log.push_back("delete " + name);
     return ::unlink(PathOf(name).c_str()) == 0;
 }
 
-bool PosixFileSystem::Replace(const std::string& from, const std::string& to) {
-    return std::rename(PathOf(from).c_str(), PathOf(to).c_str()) == 0;
+bool PosixFileSystem::Replace(const std::string& from, const std::string& to, FileError& error) {
+    log.push_back("replace " + from + " " + to);
+    error = FileError::None;
+    if ((from == busyName || to == busyName) && busyTimes > 0 && Exists(busyName)) {
+        --busyTimes;
+        error = FileError::Busy;
+        return false;
+    }
+    if (std::rename(PathOf(from).c_str(), PathOf(to).c_str()) == 0) return true;
+    error = errno == ENOENT ? FileError::NotFound : FileError::Other;
+    return false;
 }
 
 }  // namespace drovaly::fakes

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/Files.h"
 
@@ -22,16 +23,26 @@ public:
     std::string ReadAll(const std::string& name) const;
     void WriteAll(const std::string& name, const std::string& bytes) const;
 
-    // Switches: a file of this name cannot be opened (as a locked or
-    // read-only file); writes fail after this many bytes in all (-1: never).
+    // Switches: a file of this name cannot be opened (as a read-only file);
+    // writes fail after this many bytes in all (-1: never).
     std::string refuseOpen;
     long long writeBudget = -1;
     int opens = 0;
+    // Another program holds the file of this name: so many more opens of it
+    // (any access but a shared read when sharedReadsPass is set) and replaces
+    // that touch it fail as busy.
+    std::string busyName;
+    int busyTimes = 0;
+    bool sharedReadsPass = false;
+    // "open name", "flush name", "replace from to", "delete name", in order.
+    std::vector<std::string> log;
 
-    std::unique_ptr<IFile> Open(const std::string& name, FileAccess access,
-                                FileCreation creation) override;
+    using IFileSystem::Open;
+    using IFileSystem::Replace;
+    std::unique_ptr<IFile> Open(const std::string& name, FileAccess access, FileCreation creation,
+                                FileShare share, FileError& error) override;
     bool Delete(const std::string& name) override;
-    bool Replace(const std::string& from, const std::string& to) override;
+    bool Replace(const std::string& from, const std::string& to, FileError& error) override;
 
 private:
     std::string folder_;

@@ -158,5 +158,40 @@ TEST(PasswordDialog, TheAskTickFollowsTheCheckBox) {
     EXPECT_EQ(f.form.PasswordRequired, 1);
 }
 
+// The password fields take only what settings.dat keeps whole: a longer
+// password would stop matching after a restart, and characters code page
+// 932 cannot hold would all become "?" and make different passwords equal.
+TEST(PasswordDialog, BothPasswordFieldsTakeOnlyWhatTheFileKeeps) {
+    const std::string dbcs = "\x83\x70";  // one double-byte character
+    std::string dbcs127;
+    for (int i = 0; i < 127; ++i) dbcs127 += dbcs;
+    struct Row {
+        const char* name;
+        std::string typed;
+        bool exact;
+        bool taken;
+    } rows[] = {
+        {"254 bytes", std::string(254, 'a'), true, true},
+        {"255 bytes", std::string(255, 'a'), true, false},
+        {"127 double-byte characters", dbcs127, true, true},
+        {"and one byte more", dbcs127 + "a", true, false},
+        {"a character code page 932 cannot hold", "a?b", false, false},
+        {"empty", "", true, true},
+    };
+    fakes::FakeModalRunner runner;
+    TPasswordDlg dialog(runner);
+    fakes::FormOnFakes f;
+    for (TEdit* field : {&f.form.Edit2, &dialog.Password}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(field->Name() + ": " + row.name);
+            field->SetText("before");
+            EXPECT_EQ(field->TextChangedByUser(row.typed, row.exact), row.taken);
+            EXPECT_EQ(field->Text(), row.taken ? row.typed : "before");
+        }
+    }
+    // Other fields take what they are given.
+    EXPECT_TRUE(f.form.Edit1.TextChangedByUser(std::string(300, 'a'), false));
+}
+
 }  // namespace
 }  // namespace drovaly

@@ -1,6 +1,7 @@
 // HWND.dat on real files: what each hide appends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,7 +13,6 @@ namespace drovaly {
 namespace {
 
 using testbytes::Le32;
-
 
 std::string Journal(std::uint32_t count, const std::vector<std::uint32_t>& handles) {
     std::string out = "HWND" + Le32(count);
@@ -31,25 +31,36 @@ struct Row {
 TEST(Journal, ByteLayoutOfEachAppend) {
     const std::vector<Row> rows = {
         {"first hide, no file", false, "", {0x10, 0x20, 0x30}, Journal(3, {0x10, 0x20, 0x30})},
-        {"second hide appends and adds to the count", true, Journal(3, {1, 2, 3}),
-         {4, 5, 6, 7, 8}, Journal(8, {1, 2, 3, 4, 5, 6, 7, 8})},
-        {"a count that disagrees with the length is added to, the handles go at the end", true,
-         Journal(10, {1, 2}), {3, 4, 5}, Journal(13, {1, 2, 3, 4, 5})},
+        {"second hide appends and adds to the count",
+         true,
+         Journal(3, {1, 2, 3}),
+         {4, 5, 6, 7, 8},
+         Journal(8, {1, 2, 3, 4, 5, 6, 7, 8})},
+        {"a count that disagrees with the length is added to, the handles go at the end",
+         true,
+         Journal(10, {1, 2}),
+         {3, 4, 5},
+         Journal(13, {1, 2, 3, 4, 5})},
         {"empty file is replaced", true, "", {9}, Journal(1, {9})},
         {"seven bytes are replaced", true, "HWND\x01\x00\x00", {9}, Journal(1, {9})},
         {"four bytes are replaced", true, "HWND", {9, 10}, Journal(2, {9, 10})},
         {"other magic is replaced", true, "hwnd" + Le32(1) + Le32(5), {9}, Journal(1, {9})},
-        {"handles above 2^31 keep all 32 bits", false, "", {0xFFFFFFF0u, 0x80000000u},
+        {"handles above 2^31 keep all 32 bits",
+         false,
+         "",
+         {0xFFFFFFF0u, 0x80000000u},
          Journal(2, {0xFFFFFFF0u, 0x80000000u})},
-        {"a negative stored count is added to as it stands", true,
-         "HWND" + Le32(0xFFFFFFFFu), {7}, "HWND" + Le32(0) + Le32(7)},
+        {"a negative stored count is added to as it stands",
+         true,
+         "HWND" + Le32(0xFFFFFFFFu),
+         {7},
+         "HWND" + Le32(0) + Le32(7)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         fakes::FormOnFakes f;
         if (row.existing) f.files.WriteAll("HWND.dat", row.before);
-        f.form.HiddenWindows = row.listed;
-        f.form.HiddenWindows.resize(kHiddenWindowsCapacity);
+        std::copy(row.listed.begin(), row.listed.end(), f.form.HiddenWindows.begin());
         f.form.HiddenCount = static_cast<int>(row.listed.size());
         f.form.AppendJournal();
         EXPECT_EQ(f.files.ReadAll("HWND.dat"), row.after);
@@ -104,6 +115,27 @@ TEST(Journal, AnUnwritableJournalDoesNotStopTheHide) {
         if (c.refuseOpen) {
             EXPECT_EQ(f.files.ReadAll("HWND.dat"), before);
         }
+    }
+}
+
+TEST(Journal, AFailedAppendNeverCountsHandlesThatAreNotThere) {
+    // The disk fills up while the handles are written: the count must not
+    // claim more handles than the file holds.
+    for (long long budget : {0LL, 4LL, 8LL}) {
+        SCOPED_TRACE(budget);
+        fakes::FormOnFakes f;
+        ASSERT_TRUE(f.form.FormCreate());
+        f.files.WriteAll("HWND.dat", Journal(2, {0x91, 0x92}));
+        for (int i = 0; i < 3; ++i) f.desktop.AddWindow({});
+        // Only the journal's writes meet the full disk; the hide's record
+        // has been written by the time of the dispatch step.
+        f.application.onProcessMessages = [&] { f.files.writeBudget = budget; };
+        f.form.ToggleWindows();
+        const std::string after = f.files.ReadAll("HWND.dat");
+        ASSERT_GE(after.size(), 8u);
+        const auto count = static_cast<std::size_t>(static_cast<unsigned char>(after[4]));
+        EXPECT_LE(count, (after.size() - 8) / 4) << "the count is larger than the handles present";
+        EXPECT_EQ(after.substr(0, 16), Journal(2, {0x91, 0x92}));
     }
 }
 

@@ -116,14 +116,16 @@ TEST(KeyCapture, ClearButtonsEmptyTheirFieldAndSlotOnly) {
         ASSERT_TRUE(f.form.FormCreate());
         f.form.TriggerKey = 65;
         f.form.ComboKeys = {66, 67, 68};
-        for (TEdit* e : {&f.form.Edit1, &f.form.Edit3, &f.form.Edit4, &f.form.Edit5}) e->SetText("K");
+        for (TEdit* e : {&f.form.Edit1, &f.form.Edit3, &f.form.Edit4, &f.form.Edit5})
+            e->SetText("K");
         f.form.TriggerKeyArmed = 0;
         f.keyboard.focus = (f.form.*row.button).Handle();
         (f.form.*row.button).Click();
         EXPECT_EQ((f.form.*row.field).Text(), texts::kNone);
         const VirtualKey expected[4] = {65, 66, 67, 68};
         EXPECT_EQ(f.form.TriggerKey, row.slot == -1 ? 0 : expected[0]);
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(f.form.ComboKeys[k], row.slot == k ? 0 : expected[k + 1]);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(f.form.ComboKeys[k], row.slot == k ? 0 : expected[k + 1]);
         EXPECT_EQ(f.form.TriggerKeyArmed, 0) << "the latches are left as they are";
         EXPECT_EQ(f.keyboard.focus, (f.form.*row.button).Handle());
     }
@@ -136,9 +138,9 @@ TEST(MouseAction, EachItemSetsBothFields) {
         std::uint8_t doubleOrDown;
         bool focusMoved;
     } rows[] = {
-        {0, 0, 0, false},   {1, 1, 0, false},    {2, 1, 1, false},
-        {3, 4, 0, false},   {4, 4, 1, false},    {5, 16, 0, false},
-        {6, 16, 1, false},  {7, 1024, 0, true},  {8, 1024, 1, true},
+        {0, 0, 0, false},  {1, 1, 0, false},   {2, 1, 1, false},
+        {3, 4, 0, false},  {4, 4, 1, false},   {5, 16, 0, false},
+        {6, 16, 1, false}, {7, 1024, 0, true}, {8, 1024, 1, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.index);
@@ -190,7 +192,8 @@ TEST(ExcludedPrograms, PathsSplitIntoFileNameAndDirectory) {
         // 表 is 95 5C: its second byte is no backslash.
         {"C:\\\x95\x5C\\app.exe", "app.exe", "C:\\\x95\x5C"},
         {"C:\\\x95\x5C.exe", "\x95\x5C.exe", "C:\\"},
-        {"C:\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C.exe", "\x95\x5C.exe", "C:\\\x83\x5C\x83\x74\x83\x67"},
+        {"C:\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C.exe", "\x95\x5C.exe",
+         "C:\\\x83\x5C\x83\x74\x83\x67"},
         // ソ (83 5C) ends the folder name, then the real backslash.
         {"D:\\\x83\x5C\\a.exe", "a.exe", "D:\\\x83\x5C"},
     };
@@ -222,9 +225,8 @@ TEST(ExcludedPrograms, AddAndDeleteKeepRowsAndPathsPaired) {
                             {Result::Chosen, "D:\\three.exe"}};
     for (int i = 0; i < 4; ++i) c.form.Button1.Click();
     EXPECT_EQ(c.openDialog.filters[0], texts::kExeFilter);
-    EXPECT_EQ(c.form.ExcludedPaths,
-              (std::vector<std::string>{"C:\\a\\one.exe", "C:\\b\\two.exe", "C:\\a\\one.exe",
-                                        "D:\\three.exe"}));
+    EXPECT_EQ(c.form.ExcludedPaths, (std::vector<std::string>{"C:\\a\\one.exe", "C:\\b\\two.exe",
+                                                              "C:\\a\\one.exe", "D:\\three.exe"}));
     c.ExpectPaired();
 
     c.form.ListView1.SelectedByUser(1);
@@ -303,27 +305,32 @@ TEST(ExcludedPrograms, AnEditedCaptionChangesOnlyTheRow) {
 
 TEST(StartAtLogon, TickingWritesTheQuotedPathWithTheSwitch) {
     struct Row {
-        std::string exe;
-        std::string data;
+        const char* name;
+        std::u16string exe;
+        std::u16string data;
     } rows[] = {
-        {"C:\\Program Files\\Drovaly\\Drovaly.exe",
-         "\"C:\\Program Files\\Drovaly\\Drovaly.exe\" -autorun"},
-        {"D:\\\x83\x63\x81\x5B\x83\x8B\\d.exe", "\"D:\\\x83\x63\x81\x5B\x83\x8B\\d.exe\" -autorun"},
+        {"blanks", u"C:\\Program Files\\Drovaly\\Drovaly.exe",
+         u"\"C:\\Program Files\\Drovaly\\Drovaly.exe\" -autorun"},
+        {"Japanese", u"D:\\\u30C4\u30FC\u30EB\\d.exe",
+         u"\"D:\\\u30C4\u30FC\u30EB\\d.exe\" -autorun"},
+        // A folder named in a script code page 932 cannot hold.
+        {"Cyrillic and Hangul", u"C:\\Users\\\u0418\u0432\u0430\u043D\\\uD55C\\d.exe",
+         u"\"C:\\Users\\\u0418\u0432\u0430\u043D\\\uD55C\\d.exe\" -autorun"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.exe);
+        SCOPED_TRACE(row.name);
         ListCase c;
         c.module.path = row.exe;
-        c.registry.runValues["Other"] = "keep me";
+        c.registry.runValues["Other"] = u"keep me";
         c.form.CheckBox1.ClickedByUser();
         EXPECT_EQ(c.registry.runValues["Drovaly"], row.data);
-        EXPECT_EQ(c.registry.runValues["Other"], "keep me");
+        EXPECT_EQ(c.registry.runValues["Other"], u"keep me");
         EXPECT_EQ(c.registry.openKeys, 0) << "a key was left open";
         EXPECT_TRUE(c.boxes.shown.empty());
 
         c.form.CheckBox1.ClickedByUser();
         EXPECT_EQ(c.registry.runValues.count("Drovaly"), 0u);
-        EXPECT_EQ(c.registry.runValues["Other"], "keep me");
+        EXPECT_EQ(c.registry.runValues["Other"], u"keep me");
         c.form.CheckBox1.ClickedByUser();
         c.form.CheckBox1.ClickedByUser();
         c.form.CheckBox1.ClickedByUser();
@@ -343,14 +350,42 @@ TEST(StartAtLogon, Failures) {
         bool tickedAfter;
         bool valueAfter;  // whether "Drovaly" is there afterwards (it was before)
     } rows[] = {
-        {"tick; the Run key cannot be opened", true, true, true, false, false,
-         {texts::kRegistryOpenFailed}, false, true},
-        {"tick; there is no Run key: it is not created", true, false, false, false, false,
-         {texts::kRegistryOpenFailed}, false, true},
-        {"tick; the value cannot be written", true, true, false, true, false,
-         {texts::kRegistryWriteFailed}, true, true},
-        {"tick; the executable's path cannot be had", true, true, false, false, true,
-         {texts::kRegistryWriteFailed}, true, true},
+        {"tick; the Run key cannot be opened",
+         true,
+         true,
+         true,
+         false,
+         false,
+         {texts::kRegistryOpenFailed},
+         false,
+         true},
+        {"tick; there is no Run key: it is not created",
+         true,
+         false,
+         false,
+         false,
+         false,
+         {texts::kRegistryOpenFailed},
+         false,
+         true},
+        {"tick; the value cannot be written",
+         true,
+         true,
+         false,
+         true,
+         false,
+         {texts::kRegistryWriteFailed},
+         true,
+         true},
+        {"tick; the executable's path cannot be had",
+         true,
+         true,
+         false,
+         false,
+         true,
+         {texts::kRegistryWriteFailed},
+         true,
+         true},
         {"untick; the key cannot be opened", false, true, true, false, false, {}, false, true},
     };
     for (const Row& row : rows) {
@@ -360,7 +395,7 @@ TEST(StartAtLogon, Failures) {
             c.form.CheckBox1.ClickedByUser();
             ASSERT_TRUE(c.boxes.shown.empty());
         }
-        c.registry.runValues["Drovaly"] = "old";
+        c.registry.runValues["Drovaly"] = u"old";
         c.registry.runKeyExists = row.keyExists;
         c.registry.openFails = row.openFails;
         c.registry.writeFails = row.writeFails;

@@ -18,14 +18,14 @@ std::string Text(const std::string& t) { return testbytes::TextRecord(t); }
 
 using fakes::FormOnFakes;
 
-
 std::string Head() { return std::string("DVXX") + Le32(100) + std::string(8, '\0'); }
 
 // A file written by hand, field by field.
 std::string KnownFile(const std::string& password, const std::vector<std::string>& paths,
                       std::int32_t mouse = 2, std::int32_t resident = -1) {
     std::string out = Head() + Le32(113) + Text("F2") + Le32(17) + Text("Ctrl") + Le32(16) +
-                      Text("Shift") + Le32(0) + Text(texts::kNone) + Le32(static_cast<std::uint32_t>(mouse)) +
+                      Text("Shift") + Le32(0) + Text(texts::kNone) +
+                      Le32(static_cast<std::uint32_t>(mouse)) +
                       Le32(static_cast<std::uint32_t>(resident));
     std::vector<unsigned char> scrambled = ScramblePassword(password);
     out += Le32(static_cast<std::uint32_t>(scrambled.size()));
@@ -78,9 +78,17 @@ TEST(SettingsFile, RoundTrips) {
         {"empty password, nothing selected", "", "", -1, false, {}},
         {"one-byte password", "x", "x", 0, true, {"C:\\a.exe"}},
         {"254 bytes", std::string(254, 'p'), std::string(254, 'p'), 8, false, {"C:\\a.exe"}},
-        {"300 bytes are stored as their first 254", std::string(300, 'q'), std::string(254, 'q'), 7,
-         true, {}},
-        {"double-byte password and paths", "\x83\x70\x83\x58", "\x83\x70\x83\x58", 4, false,
+        {"300 bytes are stored as their first 254",
+         std::string(300, 'q'),
+         std::string(254, 'q'),
+         7,
+         true,
+         {}},
+        {"double-byte password and paths",
+         "\x83\x70\x83\x58",
+         "\x83\x70\x83\x58",
+         4,
+         false,
          {"C:\\\x95\x5C\\app.exe", "C:\\\x95\x5C\\app.exe", "E:\\x.exe"}},
     };
     for (const Row& row : rows) {
@@ -171,13 +179,13 @@ TEST(SettingsFile, AnyNonZeroResidentFlagIsTicked) {
 TEST(SettingsFile, ALoadRunsTheHandlersAUserChangeRuns) {
     FormOnFakes f;
     f.files.WriteAll("settings.dat", KnownFile("pw", {"C:\\a.exe"}, 7, -1));
-    f.module.path = "C:\\moved\\Drovaly.exe";
+    f.module.path = u"C:\\moved\\Drovaly.exe";
     ASSERT_TRUE(f.form.FormCreate());
     // The mouse fields follow the restored item; the wheel item moved the focus.
     EXPECT_EQ(f.form.MouseButtonMask, 1024u);
     EXPECT_EQ(f.form.MouseDoubleOrDown, 0);
     // "常駐する" writes the start-at-logon entry with the present path, twice.
-    EXPECT_EQ(f.registry.runValues["Drovaly"], "\"C:\\moved\\Drovaly.exe\" -autorun");
+    EXPECT_EQ(f.registry.runValues["Drovaly"], u"\"C:\\moved\\Drovaly.exe\" -autorun");
     EXPECT_EQ(f.registry.opens, 2);
 }
 
@@ -189,9 +197,16 @@ TEST(SettingsFile, ResidentLoadWithTheRunKeyUnwritable) {
         std::vector<std::string> messages;
         bool tickedAfter;
     } rows[] = {
-        {"key cannot be opened: one message, box clear", true, false, {texts::kRegistryOpenFailed}, false},
-        {"value cannot be written: two messages, box ticked", false, true,
-         {texts::kRegistryWriteFailed, texts::kRegistryWriteFailed}, true},
+        {"key cannot be opened: one message, box clear",
+         true,
+         false,
+         {texts::kRegistryOpenFailed},
+         false},
+        {"value cannot be written: two messages, box ticked",
+         false,
+         true,
+         {texts::kRegistryWriteFailed, texts::kRegistryWriteFailed},
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -211,8 +226,8 @@ TEST(SettingsFile, ResidentLoadWithTheRunKeyUnwritable) {
 TEST(SettingsFile, DamagedFiles) {
     const std::string good = KnownFile("pw", {"C:\\a.exe", "C:\\b.exe"}, 2, 0);
     const std::size_t afterHead = 16;
-    const std::size_t afterTrigger = afterHead + 4 + 4 + 3;      // 113, "F2"
-    const std::size_t afterCombo0 = afterTrigger + 4 + 4 + 5;   // 17, "Ctrl"
+    const std::size_t afterTrigger = afterHead + 4 + 4 + 3;    // 113, "F2"
+    const std::size_t afterCombo0 = afterTrigger + 4 + 4 + 5;  // 17, "Ctrl"
     struct Row {
         const char* name;
         std::string bytes;
@@ -226,25 +241,57 @@ TEST(SettingsFile, DamagedFiles) {
         {"other magic", "XXXX" + good.substr(4), false, false, false, {}},
         {"head only", good.substr(0, afterHead), false, false, false, {}},
         {"cut in the first text", good.substr(0, afterHead + 6), false, false, false, {}},
-        {"negative text length", Head() + Le32(113) + Le32(0xFFFFFFFFu) + "F2", false, false, false, {}},
-        {"zero text length", Head() + Le32(113) + Le32(0) + good.substr(afterTrigger), false, false,
-         false, {}},
-        {"text length past the reader's buffer", Head() + Le32(113) + Le32(261) + std::string(261, 'a'),
-         false, false, false, {}},
+        {"negative text length",
+         Head() + Le32(113) + Le32(0xFFFFFFFFu) + "F2",
+         false,
+         false,
+         false,
+         {}},
+        {"zero text length",
+         Head() + Le32(113) + Le32(0) + good.substr(afterTrigger),
+         false,
+         false,
+         false,
+         {}},
+        {"text length past the reader's buffer",
+         Head() + Le32(113) + Le32(261) + std::string(261, 'a'),
+         false,
+         false,
+         false,
+         {}},
         {"cut after the first key", good.substr(0, afterTrigger), true, false, false, {}},
         {"cut after the first slot", good.substr(0, afterCombo0), true, true, false, {}},
         {"password count above 255",
-         good.substr(0, good.size() - (4 + 4 + 9 + 4 + 9) - 3 - 4) + Le32(256) + std::string(256, 'x'),
-         true, true, false, {}},
+         good.substr(0, good.size() - (4 + 4 + 9 + 4 + 9) - 3 - 4) + Le32(256) +
+             std::string(256, 'x'),
+         true,
+         true,
+         false,
+         {}},
         {"negative password count",
-         good.substr(0, good.size() - (4 + 4 + 9 + 4 + 9) - 3 - 4) + Le32(0x80000000u), true, true,
-         false, {}},
-        {"path count far larger than the file", good.substr(0, good.size() - 2 * 13 - 4) +
-                                                  Le32(0x7FFFFFFF) + Text("C:\\a.exe"),
-         true, true, true, {"C:\\a.exe"}},
-        {"negative path count", good.substr(0, good.size() - 2 * 13 - 4) + Le32(0xFFFFFFFFu), true,
-         true, true, {}},
-        {"cut in the second path", good.substr(0, good.size() - 3), true, true, true, {"C:\\a.exe"}},
+         good.substr(0, good.size() - (4 + 4 + 9 + 4 + 9) - 3 - 4) + Le32(0x80000000u),
+         true,
+         true,
+         false,
+         {}},
+        {"path count far larger than the file",
+         good.substr(0, good.size() - 2 * 13 - 4) + Le32(0x7FFFFFFF) + Text("C:\\a.exe"),
+         true,
+         true,
+         true,
+         {"C:\\a.exe"}},
+        {"negative path count",
+         good.substr(0, good.size() - 2 * 13 - 4) + Le32(0xFFFFFFFFu),
+         true,
+         true,
+         true,
+         {}},
+        {"cut in the second path",
+         good.substr(0, good.size() - 3),
+         true,
+         true,
+         true,
+         {"C:\\a.exe"}},
         {"trailing bytes are ignored", good + "junk", true, true, true, {"C:\\a.exe", "C:\\b.exe"}},
     };
     for (const Row& row : rows) {
@@ -294,6 +341,113 @@ TEST(SettingsFile, AnUnreadableFileLeavesTheStartValues) {
     ASSERT_TRUE(f.form.FormCreate());
     EXPECT_EQ(f.form.TriggerKey, 27);
     EXPECT_TRUE(f.form.ExcludedPaths.empty());
+}
+
+// Another program (a search indexer, a scanner, a sync client) holds the
+// file at start-up, or the file is damaged: the user's settings are never
+// replaced by the start values without being kept beside.
+TEST(SettingsFile, AFileThatCouldNotBeReadIsKeptBesideBeforeASave) {
+    const std::string good = KnownFile("pw", {"C:\\a.exe"}, 2, 0);
+    struct Row {
+        const char* name;
+        bool exists;
+        std::string bytes;
+        int busyTimes;
+        bool sharedReadsPass;
+        bool loaded;
+        std::size_t waits;
+        bool keptBeside;
+    } rows[] = {
+        {"held with read sharing", true, good, 1000, true, true, 0, false},
+        {"held without sharing for a moment", true, good, 5, false, true, 5, false},
+        {"held for longer than the wait", true, good, 1000, false, false, 20, true},
+        {"cut in the last path", true, good.substr(0, good.size() - 3), 0, false, true, 0, true},
+        {"not a settings file", true, "garbage", 0, false, false, 0, true},
+        {"no file", false, "", 0, false, false, 0, false},
+        {"a good file", true, good, 0, false, true, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FormOnFakes f;
+        if (row.exists) f.files.WriteAll("settings.dat", row.bytes);
+        f.files.busyName = "settings.dat";
+        f.files.busyTimes = row.busyTimes;
+        f.files.sharedReadsPass = row.sharedReadsPass;
+        ASSERT_TRUE(f.form.FormCreate());
+        EXPECT_EQ(f.form.TriggerKey, row.loaded ? 113 : 27);
+        EXPECT_EQ(f.application.sleeps.size(), row.waits);
+        for (std::uint32_t ms : f.application.sleeps) EXPECT_EQ(ms, 50u);
+
+        f.files.busyTimes = 0;  // the other program lets go
+        f.form.Edit2.SetText("new");
+        f.form.SaveSettings();
+        EXPECT_EQ(f.files.Exists("settings.dat.bak"), row.keptBeside);
+        if (row.keptBeside) {
+            EXPECT_EQ(f.files.ReadAll("settings.dat.bak"), row.bytes);
+        }
+        fakes::FormOnFakes reread;
+        reread.files.WriteAll("settings.dat", f.files.ReadAll("settings.dat"));
+        ASSERT_TRUE(reread.form.FormCreate());
+        EXPECT_EQ(reread.form.Edit2.Text(), "new");
+
+        // Once this run has written the file, later saves keep no copy.
+        f.files.Delete("settings.dat.bak");
+        f.form.SaveSettings();
+        EXPECT_FALSE(f.files.Exists("settings.dat.bak"));
+    }
+}
+
+TEST(SettingsFile, AFileStillHeldWhenItIsToBeKeptBesideIsNotReplaced) {
+    FormOnFakes f;
+    const std::string bytes = KnownFile("pw", {"C:\\a.exe"});
+    f.files.WriteAll("settings.dat", bytes);
+    f.files.busyName = "settings.dat";
+    f.files.busyTimes = 100000;
+    ASSERT_TRUE(f.form.FormCreate());
+    f.form.SaveSettings();
+    EXPECT_EQ(f.files.ReadAll("settings.dat"), bytes);
+    EXPECT_FALSE(f.files.Exists("settings.dat.bak"));
+    EXPECT_FALSE(f.files.Exists("settings.dat.new"));
+}
+
+TEST(SettingsFile, TheNewFileIsOnTheDiskBeforeItTakesThePlaceOfTheOld) {
+    Started s;
+    s.files.WriteAll("settings.dat", KnownFile("pw", {}));
+    s.files.log.clear();
+    s.files.busyName = "settings.dat";
+    s.files.busyTimes = 3;  // the replace meets the file held three times
+    s.form.SaveSettings();
+    EXPECT_EQ(
+        s.files.log,
+        (std::vector<std::string>{
+            "open settings.dat.new", "flush settings.dat.new",
+            "replace settings.dat.new settings.dat", "replace settings.dat.new settings.dat",
+            "replace settings.dat.new settings.dat", "replace settings.dat.new settings.dat"}));
+    EXPECT_EQ(s.files.ReadAll("settings.dat"), EncodeSettings([&] {
+                  SettingsData d;
+                  d.triggerKey = 27;
+                  d.triggerKeyText = "Esc";
+                  for (auto& t : d.comboKeyTexts) t = texts::kNone;
+                  return d;
+              }()));
+}
+
+TEST(SettingsFile, ReaderAndWriterAgreeOnTheLongestText) {
+    // A record of the reader's full 260 bytes without a terminator gives
+    // what the writer writes back: the first 259 bytes.
+    const std::string path(260, 'q');
+    const std::string file =
+        KnownFile("", {}).substr(0, KnownFile("", {}).size() - 4) + Le32(1) + Le32(260) + path;
+    FormOnFakes f;
+    f.files.WriteAll("settings.dat", file);
+    ASSERT_TRUE(f.form.FormCreate());
+    ASSERT_EQ(f.form.ExcludedPaths.size(), 1u);
+    EXPECT_EQ(f.form.ExcludedPaths[0], path.substr(0, 259));
+    f.form.SaveSettings();
+    FormOnFakes again;
+    again.files.WriteAll("settings.dat", f.files.ReadAll("settings.dat"));
+    ASSERT_TRUE(again.form.FormCreate());
+    EXPECT_EQ(again.form.ExcludedPaths, f.form.ExcludedPaths);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // start-up and shutdown in their order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ using fakes::FakeFormWindows;
 using fakes::FormOnFakes;
 
 constexpr std::uint32_t kWmClose = 16, kWmSysCommand = 274, kWmUser = 1024;
+constexpr std::uint32_t kWmQueryEndSession = 17, kWmEndSession = 22;
 
 struct Running : FormOnFakes {
     Running() { EXPECT_TRUE(form.FormCreate()); }
@@ -42,12 +44,17 @@ TEST(MainWindowProc, EveryRowOfItsTable) {
         {"close, resident", true, false, kWmClose, 0, 0, false, true, true},
         {"close, resident, quitting", true, true, kWmClose, 0, 0, true, true, false},
         {"minimise, not resident", false, false, kWmSysCommand, 0xF020, 0, false, true, true},
-        {"minimise with the low bits set", true, false, kWmSysCommand, 0xF022, 0, false, true, true},
+        {"minimise with the low bits set", true, false, kWmSysCommand, 0xF022, 0, false, true,
+         true},
         {"other system command", false, false, kWmSysCommand, 0xF060, 0, true, false, false},
         {"tray: left button up", false, false, kWmUser, 1, 514, true, false, false},
         {"tray: mouse move", false, false, kWmUser, 1, 512, true, false, false},
         {"tray: double click", false, false, kWmUser, 1, 515, true, false, false},
         {"any other message", false, false, 0x000F, 0, 0, true, false, false},
+        // A logoff ends the program without its shutdown.
+        {"session may end", false, false, kWmQueryEndSession, 0, 0, true, false, true},
+        {"session ends", false, false, kWmEndSession, 1, 0, true, false, true},
+        {"session end called off", false, false, kWmEndSession, 0, 0, true, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -79,7 +86,7 @@ TEST(MainWindowProc, LeftButtonOnTheIconShowsTheWindowInFront) {
     r.Send(kWmUser, 1, 513);
     const std::string main = std::to_string(r.form.Handle());
     EXPECT_EQ(r.formWindows.log, (std::vector<std::string>{"visible false", "show " + main + " 1",
-                                                             "visible true", "foreground " + main}));
+                                                           "visible true", "foreground " + main}));
     EXPECT_TRUE(r.formWindows.shown[r.form.Handle()]);
     EXPECT_TRUE(r.formWindows.shown[FakeFormWindows::kApplicationWindow]);
 }
@@ -127,13 +134,38 @@ TEST(TrayIcon, AddedAgainWhenTheShellRestarts) {
     EXPECT_EQ(r.formWindows.passedOn.size(), 1u);
 }
 
+TEST(TrayIcon, TheShellAnnouncingItselfAgainNeverTouchesTheCaption) {
+    // The icon still lives: the add fails as a duplicate, nothing changes.
+    Running r;
+    r.Send(r.formWindows.taskbarCreated);
+    EXPECT_EQ(r.notifyIcon.added.size(), 2u);
+    EXPECT_TRUE(r.notifyIcon.present);
+    EXPECT_EQ(r.form.Caption, "Drovaly ver1.01");
+
+    // A failed add at start-up left the error digits; a later successful
+    // add gives the window its own caption and the icon its own tip back.
+    FormOnFakes f;
+    f.notifyIcon.addFails = true;
+    f.notifyIcon.addError = 1460;
+    ASSERT_TRUE(f.form.FormCreate());
+    ASSERT_EQ(f.form.Caption, "1460");
+    f.formWindows.Send(f.form.Handle(), f.formWindows.taskbarCreated, 0, 0);
+    EXPECT_EQ(f.form.Caption, "1460") << "a failed re-add changed the caption";
+    f.notifyIcon.addFails = false;
+    f.formWindows.Send(f.form.Handle(), f.formWindows.taskbarCreated, 0, 0);
+    EXPECT_TRUE(f.notifyIcon.present);
+    EXPECT_EQ(f.notifyIcon.added.back().tip, "Drovaly ver1.01");
+    EXPECT_EQ(f.form.Caption, "Drovaly ver1.01");
+}
+
 TEST(StartUp, StepsInTheirOrder) {
     FormOnFakes f;
     f.files.WriteAll("HWND.dat", "HWND\x01\x00\x00\x00\x05\x00\x00\x00");
     ASSERT_TRUE(f.form.FormCreate());
     EXPECT_EQ(f.formWindows.log.front(), "make proc");
     EXPECT_EQ(f.formWindows.log[1], "install proc");
-    EXPECT_EQ(f.form.HiddenWindows.size(), 1024u);
+    EXPECT_TRUE(std::all_of(f.form.HiddenWindows.begin(), f.form.HiddenWindows.end(),
+                            [](Hwnd32 h) { return h == 0; }));
     EXPECT_EQ(f.form.TriggerKey, 27);
     EXPECT_EQ(f.notifyIcon.log, std::vector<std::string>{"add"});
     EXPECT_EQ(f.form.TriggerKeyArmed, 1);
@@ -209,16 +241,17 @@ TEST(StartUp, TheHookSeesTheMessagesOfTheSettingsLoad) {
     // A message box shown by the load (here: the Run key cannot be opened)
     // runs its own loop; the hook is already in place then.
     FormOnFakes f;
-    f.files.WriteAll("settings.dat", std::string("DVXX") + std::string(12, '\0') +
-                                         std::string("\x1B\0\0\0\x04\0\0\0Esc\0", 12) +
-                                         std::string("\0\0\0\0\x01\0\0\0\0", 9) +
-                                         std::string("\0\0\0\0\x01\0\0\0\0", 9) +
-                                         std::string("\0\0\0\0\x01\0\0\0\0", 9) +
-                                         std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8) +
-                                         std::string(8, '\0'));
+    f.files.WriteAll(
+        "settings.dat",
+        std::string("DVXX") + std::string(12, '\0') + std::string("\x1B\0\0\0\x04\0\0\0Esc\0", 12) +
+            std::string("\0\0\0\0\x01\0\0\0\0", 9) + std::string("\0\0\0\0\x01\0\0\0\0", 9) +
+            std::string("\0\0\0\0\x01\0\0\0\0", 9) +
+            std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8) + std::string(8, '\0'));
     f.registry.openFails = true;
     bool hookInPlace = false;
-    f.boxes.whileShowing = [&] { hookInPlace = f.formWindows.installed.count(f.form.Handle()) != 0; };
+    f.boxes.whileShowing = [&] {
+        hookInPlace = f.formWindows.installed.count(f.form.Handle()) != 0;
+    };
     ASSERT_TRUE(f.form.FormCreate());
     EXPECT_EQ(f.boxes.shown.size(), 1u);
     EXPECT_TRUE(hookInPlace);

@@ -59,45 +59,84 @@ constexpr VirtualKey kEsc = 27, kShift = 16, kCtrl = 17, kAlt = 18, kA = 65, kB 
 TEST(TriggerDetection, KeyboardTable) {
     const std::vector<KeyCase> cases = {
         {"Esc toggles once per press however long it is held",
-         kEsc, {0, 0, 0},
-         {{K::Down, kEsc, 1}, {K::Down, kEsc, 1}, {K::Down, kEsc, 1}, {K::Up, kEsc, 1},
-          {K::Down, kEsc, 2}, {K::Up, kEsc, 2}}},
+         kEsc,
+         {0, 0, 0},
+         {{K::Down, kEsc, 1},
+          {K::Down, kEsc, 1},
+          {K::Down, kEsc, 1},
+          {K::Up, kEsc, 1},
+          {K::Down, kEsc, 2},
+          {K::Up, kEsc, 2}}},
         {"a release seen as WM_SYSKEYUP leaves the latch clear until a real release",
-         kEsc, {0, 0, 0},
-         {{K::Down, kEsc, 1}, {K::SysUp, kEsc, 1}, {K::Down, kEsc, 1}, {K::Up, kEsc, 1},
+         kEsc,
+         {0, 0, 0},
+         {{K::Down, kEsc, 1},
+          {K::SysUp, kEsc, 1},
+          {K::Down, kEsc, 1},
+          {K::Up, kEsc, 1},
           {K::Down, kEsc, 2}}},
         {"a press with Alt held arrives as WM_SYSKEYDOWN and does nothing",
-         kEsc, {0, 0, 0},
+         kEsc,
+         {0, 0, 0},
          {{K::SysDown, kEsc, 0}, {K::SysUp, kEsc, 0}, {K::Down, kEsc, 1}}},
         {"other keys do nothing", kEsc, {0, 0, 0}, {{K::Down, kA, 0}, {K::Up, kA, 0}}},
         {"three keys fire on the last one pressed; held, they fire once",
-         kEsc, {kCtrl, kShift, kA},
-         {{K::Down, kCtrl, 0}, {K::Down, kShift, 0}, {K::Down, kA, 1}, {K::Down, kA, 1},
+         kEsc,
+         {kCtrl, kShift, kA},
+         {{K::Down, kCtrl, 0},
+          {K::Down, kShift, 0},
+          {K::Down, kA, 1},
+          {K::Down, kA, 1},
           {K::Down, kCtrl, 1}}},
-        {"three keys in another order", kEsc, {kCtrl, kShift, kA},
+        {"three keys in another order",
+         kEsc,
+         {kCtrl, kShift, kA},
          {{K::Down, kA, 0}, {K::Down, kCtrl, 0}, {K::Down, kShift, 1}}},
         {"releasing one key of the combination and pressing it again fires again",
-         kEsc, {kCtrl, kShift, kA},
-         {{K::Down, kCtrl, 0}, {K::Down, kShift, 0}, {K::Down, kA, 1}, {K::Up, kShift, 1},
+         kEsc,
+         {kCtrl, kShift, kA},
+         {{K::Down, kCtrl, 0},
+          {K::Down, kShift, 0},
+          {K::Down, kA, 1},
+          {K::Up, kShift, 1},
           {K::Down, kShift, 2}}},
-        {"a combination with a key missing does not fire", kEsc, {kCtrl, kShift, kA},
+        {"a combination with a key missing does not fire",
+         kEsc,
+         {kCtrl, kShift, kA},
          {{K::Down, kCtrl, 0}, {K::Down, kA, 0}, {K::Up, kA, 0}}},
         {"one filled slot acts as a second single key with its own latch",
-         kEsc, {0, kB, 0},
-         {{K::Down, kB, 1}, {K::Down, kB, 1}, {K::Up, kB, 1}, {K::Down, kB, 2},
+         kEsc,
+         {0, kB, 0},
+         {{K::Down, kB, 1},
+          {K::Down, kB, 1},
+          {K::Up, kB, 1},
+          {K::Down, kB, 2},
           {K::Down, kEsc, 3}}},
         {"all slots empty: the combination never fires, not even for a record without a key",
-         kEsc, {0, 0, 0},
+         kEsc,
+         {0, 0, 0},
          {{K::Down, kA, 0}, {K::Down, 0, 0}, {K::Up, 0, 0}, {K::Down, 0, 0}}},
         {"a cleared single key is not matched by a record without a key",
-         0, {0, 0, 0}, {{K::Down, 0, 0}, {K::Up, 0, 0}, {K::Down, 0, 0}}},
+         0,
+         {0, 0, 0},
+         {{K::Down, 0, 0}, {K::Up, 0, 0}, {K::Down, 0, 0}}},
         {"a key in both triggers: single first, its repeat fires the combination",
-         kCtrl, {kCtrl, kShift, 0},
-         {{K::Hold, kShift, 0}, {K::Down, kCtrl, 1}, {K::Down, kCtrl, 2}, {K::Down, kCtrl, 2},
-          {K::Up, kCtrl, 2}, {K::Down, kCtrl, 3}, {K::Down, kCtrl, 3}}},
-        {"a combination that needs Alt never fires", kEsc, {kAlt, kA, 0},
+         kCtrl,
+         {kCtrl, kShift, 0},
+         {{K::Hold, kShift, 0},
+          {K::Down, kCtrl, 1},
+          {K::Down, kCtrl, 2},
+          {K::Down, kCtrl, 2},
+          {K::Up, kCtrl, 2},
+          {K::Down, kCtrl, 3},
+          {K::Down, kCtrl, 3}}},
+        {"a combination that needs Alt never fires",
+         kEsc,
+         {kAlt, kA, 0},
          {{K::SysDown, kAlt, 0}, {K::SysDown, kA, 0}, {K::SysUp, kA, 0}}},
-        {"the held test asks the keys' state at handling time", kEsc, {kCtrl, kA, 0},
+        {"the held test asks the keys' state at handling time",
+         kEsc,
+         {kCtrl, kA, 0},
          {{K::Hold, kCtrl, 0}, {K::Release, kCtrl, 0}, {K::Down, kA, 0}, {K::Down, kCtrl, 1}}},
     };
 
@@ -138,10 +177,35 @@ TEST(TriggerDetection, KeyboardTable) {
     }
 }
 
+TEST(TriggerDetection, AKeyUpInsideTheToggleReArmsTheCombination) {
+    // The restore's password dialog runs its own loop, in which the user
+    // lets go of the combination; the next press must toggle again.
+    Detector d;
+    fakes::FakePasswordPrompt dialog;
+    d.form.PasswordDlg = &dialog;
+    d.form.ComboKeys = {kCtrl, kA, 0};
+    d.form.PasswordRequired = 1;
+    d.form.Edit2.SetText("pw");
+    dialog.whileShowing = [&] {
+        d.input.keysDown.erase(kA);
+        d.Key(kWmKeyUp, kA);
+    };
+    dialog.answers = {{kModalResultOk, "pw"}};
+    d.input.keysDown = {kCtrl, kA};
+    d.Key(kWmKeyDown, kA);  // hides
+    d.Key(kWmKeyUp, kA);
+    d.Key(kWmKeyDown, kA);  // restores through the dialog, released inside it
+    ASSERT_EQ(d.Toggles(), 2);
+    ASSERT_EQ(d.form.WindowsHidden, 0);
+    d.input.keysDown = {kCtrl, kA};
+    d.Key(kWmKeyDown, kA);
+    EXPECT_EQ(d.Toggles(), 3) << "the first press after a restore through the dialog did nothing";
+    EXPECT_EQ(d.form.WindowsHidden, 1);
+}
+
 TEST(TriggerDetection, NothingFiresBeforeTheLatchesAreArmed) {
     FormOnFakes f;
     f.desktop.AddWindow({});
-    f.form.HiddenWindows.assign(kHiddenWindowsCapacity, 0);
     f.form.TriggerKey = kEsc;
     f.form.ComboKeys = {kA, 0, 0};
     f.input.keysDown = {kEsc, kA};
@@ -187,32 +251,66 @@ constexpr std::uint32_t WheelUp = 0x00780400, WheelDown = 0xFF880400, WheelZero 
 TEST(TriggerDetection, MouseTable) {
     const std::vector<MouseCase> cases = {
         {"single left click toggles on every button-down, never on the release",
-         L, 0, 0,
+         L,
+         0,
+         0,
          {{L, 1000, 1, 1}, {LUp, 1050, 1, 1}, {L, 5000, 2, 1}, {L, 5001, 3, 2}}},
         {"a left click setting ignores the other buttons and movement",
-         L, 0, 0, {{R, 1000, 0, 0}, {M, 1010, 0, 0}, {0, 1020, 0, 0}}},
+         L,
+         0,
+         0,
+         {{R, 1000, 0, 0}, {M, 1010, 0, 0}, {0, 1020, 0, 0}}},
         {"right and middle clicks", R, 0, 0, {{L, 1000, 0, 0}, {R, 1100, 1, 1}}},
         {"middle click", M, 0, 0, {{M, 1000, 1, 1}}},
         {"double-click fires on the second quick press; a third does not, a fourth does",
-         L, 1, 0,
+         L,
+         1,
+         0,
          {{L, 1000, 0, 1}, {L, 1399, 1, 0}, {L, 1500, 1, 1}, {L, 1600, 2, 0}}},
         {"a gap of exactly 400 ms neither resets nor fires, until a gap above 400",
-         L, 1, 0,
-         {{L, 1000, 0, 1}, {L, 1400, 0, 2}, {L, 1500, 0, 3}, {L, 1600, 0, 4},
-          {L, 2001, 0, 1}, {L, 2100, 1, 0}}},
+         L,
+         1,
+         0,
+         {{L, 1000, 0, 1},
+          {L, 1400, 0, 2},
+          {L, 1500, 0, 3},
+          {L, 1600, 0, 4},
+          {L, 2001, 0, 1},
+          {L, 2100, 1, 0}}},
         {"other buttons and releases between two left presses change nothing",
-         L, 1, 0, {{L, 1000, 0, 1}, {LUp, 1050, 0, 1}, {R, 1100, 0, 1}, {L, 1200, 1, 0}}},
-        {"slow presses never make a double-click", R, 1, 0,
+         L,
+         1,
+         0,
+         {{L, 1000, 0, 1}, {LUp, 1050, 0, 1}, {R, 1100, 0, 1}, {L, 1200, 1, 0}}},
+        {"slow presses never make a double-click",
+         R,
+         1,
+         0,
          {{R, 1000, 0, 1}, {R, 1401, 0, 1}, {R, 1802, 0, 1}}},
-        {"double-click across the wrap of the tick", L, 1, 0xFFFFFF00u,
+        {"double-click across the wrap of the tick",
+         L,
+         1,
+         0xFFFFFF00u,
          {{L, 0xFFFFFF80u, 0, 1}, {L, 0x00000050u, 1, 0}}},
         {"wheel up toggles on every upward or zero turn, never a downward one",
-         kRiMouseWheel, 0, 0,
-         {{WheelUp, 1000, 1, 1}, {WheelUp, 1001, 2, 2}, {WheelUp, 1002, 3, 3},
-          {WheelDown, 1003, 3, 4}, {WheelZero, 1004, 4, 5}, {L, 1005, 4, 5}}},
-        {"wheel down toggles on downward turns only", kRiMouseWheel, 1, 0,
+         kRiMouseWheel,
+         0,
+         0,
+         {{WheelUp, 1000, 1, 1},
+          {WheelUp, 1001, 2, 2},
+          {WheelUp, 1002, 3, 3},
+          {WheelDown, 1003, 3, 4},
+          {WheelZero, 1004, 4, 5},
+          {L, 1005, 4, 5}}},
+        {"wheel down toggles on downward turns only",
+         kRiMouseWheel,
+         1,
+         0,
          {{WheelUp, 1000, 0, 1}, {WheelDown, 1100, 1, 2}, {WheelDown, 2000, 2, 1}}},
-        {"no mouse action: nothing passes", 0, 0, 0,
+        {"no mouse action: nothing passes",
+         0,
+         0,
+         0,
          {{L, 1000, 0, 0}, {WheelUp, 1001, 0, 0}, {0xFFFFFFFFu, 1002, 0, 0}}},
     };
 

@@ -117,17 +117,30 @@ TEST(Win32Adapters, ProcessPathOfThisProgram) {
     std::string expected;
     ASSERT_TRUE(WideToCp932(own, static_cast<int>(length), expected));
     char path[260];
-    ASSERT_TRUE(desktop.GetProcessImagePath(processId, path, sizeof path));
+    IDesktop::ProcessHandle process = desktop.OpenProcess(processId);
+    ASSERT_NE(process, 0u);
+    ASSERT_TRUE(desktop.GetProcessImagePath(process, path, sizeof path));
     std::string got = path;
     // The path may come back in another letter case; that is what the
     // exclusion test allows for.
     LowerSingleByteLetters(got.data(), got.size());
     LowerSingleByteLetters(expected.data(), expected.size());
     EXPECT_EQ(got, expected);
+    EXPECT_FALSE(desktop.GetProcessImagePath(process, path, 4)) << "a path that does not fit";
 
+    // The creation time is the process's own, the same at every look.
+    FILETIME created, exited, kernel, user;
+    ASSERT_TRUE(GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user));
+    const std::uint64_t own64 =
+        static_cast<std::uint64_t>(created.dwHighDateTime) << 32 | created.dwLowDateTime;
+    EXPECT_NE(own64, 0u);
+    EXPECT_EQ(desktop.GetProcessCreationTime(process), own64);
+    desktop.CloseProcess(process);
+
+    EXPECT_EQ(desktop.OpenProcess(0), 0u);
+    EXPECT_EQ(desktop.OpenProcess(0x7FFFFFF0u), 0u);
     EXPECT_FALSE(desktop.GetProcessImagePath(0, path, sizeof path));
-    EXPECT_FALSE(desktop.GetProcessImagePath(0x7FFFFFF0u, path, sizeof path));
-    EXPECT_FALSE(desktop.GetProcessImagePath(processId, path, 4)) << "a path that does not fit";
+    EXPECT_EQ(desktop.GetProcessCreationTime(0), 0u);
     EXPECT_EQ(desktop.GetWindowProcessId(0x7FFFFFF0u), 0u);
 }
 

@@ -20,8 +20,8 @@ namespace {
 using namespace drovaly;
 
 void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& messageBoxes) {
-    HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON,
-                                               32, 32, LR_DEFAULTCOLOR));
+    HICON icon = static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
     win32::Win32Application application;
     win32::Win32Forms forms(application, texts::kApplicationTitle, icon);
     win32::Win32Desktop desktop;
@@ -38,6 +38,10 @@ void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& mess
     TForm1 form1(Platform{desktop, input, application, messageBoxes, mutexes, files, forms,
                           keyboard, registry, module, openDialog, notifyIcon, commandLine});
     forms.Create(form1);
+    // A copy that runs elevated still hears the shell announce a restart, so
+    // that its icon comes back too.
+    ChangeWindowMessageFilterEx(win32::ToHwnd(form1.Handle()), forms.TaskbarCreatedMessage(),
+                                MSGFLT_ALLOW, nullptr);
     application.AddHook(
         [&form1](const Msg& msg, bool& handled) { form1.ApplicationEvents1Message(msg, handled); });
     application.AddHook(
@@ -57,7 +61,25 @@ void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& mess
 
 }  // namespace
 
+namespace {
+
+// The program's folder is often Downloads: no DLL is loaded from it, or from
+// the current folder, by name. Looked up at run time, as Windows 7 has the
+// call only with an update; kernel32 itself is always loaded.
+void LoadDllsFromSystemOnly() {
+    using SetDirectories = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    auto set = kernel != nullptr ? reinterpret_cast<SetDirectories>(reinterpret_cast<void*>(
+                                       GetProcAddress(kernel, "SetDefaultDllDirectories")))
+                                 : nullptr;
+    if (set != nullptr) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    SetDllDirectoryW(L"");
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    LoadDllsFromSystemOnly();
     win32::Win32Mutexes mutexes;
     win32::Win32MessageBoxes messageBoxes;
     return ProgramEntry(mutexes, messageBoxes, [&] { RunApplication(mutexes, messageBoxes); });

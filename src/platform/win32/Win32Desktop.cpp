@@ -28,30 +28,14 @@ bool CopyOut(const std::string& text, char* buffer, int capacity) {
     return true;
 }
 
-// The first module of the process is its executable. The kernel32 exports are
-// used so that no DLL is loaded by name from the executable's folder.
-DWORD ModulePath(DWORD processId, wchar_t* path, DWORD capacity) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
-    if (process == nullptr) return 0;
-    DWORD length = 0;
-    HMODULE module = nullptr;
-    DWORD needed = 0;
-    if (K32EnumProcessModules(process, &module, sizeof module, &needed)) {
-        length = K32GetModuleFileNameExW(process, module, path, capacity);
-    }
-    CloseHandle(process);
-    return length;
-}
+// A process opened for queries; full when its modules can be read.
+struct OpenedProcess {
+    HANDLE handle;
+    bool full;
+};
 
-// A 32-bit process cannot list the modules of a 64-bit one, and some processes
-// refuse the rights above; the image name needs only limited rights.
-DWORD ImagePath(DWORD processId, wchar_t* path, DWORD capacity) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-    if (process == nullptr) return 0;
-    DWORD length = capacity;
-    if (!QueryFullProcessImageNameW(process, 0, path, &length)) length = 0;
-    CloseHandle(process);
-    return length;
+OpenedProcess* Opened(IDesktop::ProcessHandle process) {
+    return reinterpret_cast<OpenedProcess*>(process);
 }
 
 }  // namespace
@@ -97,11 +81,53 @@ std::uint32_t Win32Desktop::GetWindowProcessId(Hwnd32 window) {
     return processId;
 }
 
-bool Win32Desktop::GetProcessImagePath(std::uint32_t processId, char* buffer, int capacity) {
-    if (processId == 0) return false;
+IDesktop::ProcessHandle Win32Desktop::OpenProcess(std::uint32_t processId) {
+    if (processId == 0) return 0;
+    // Reading the first module needs these rights; some processes refuse
+    // them, and a 32-bit process cannot read a 64-bit one's modules: the
+    // limited right still gives the creation time and the image name.
+    bool full = true;
+    HANDLE handle = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (handle == nullptr) {
+        full = false;
+        handle = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+        if (handle == nullptr) return 0;
+    }
+    return reinterpret_cast<ProcessHandle>(new OpenedProcess{handle, full});
+}
+
+void Win32Desktop::CloseProcess(ProcessHandle process) {
+    if (process == 0) return;
+    CloseHandle(Opened(process)->handle);
+    delete Opened(process);
+}
+
+std::uint64_t Win32Desktop::GetProcessCreationTime(ProcessHandle process) {
+    if (process == 0) return 0;
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(Opened(process)->handle, &created, &exited, &kernel, &user)) return 0;
+    return static_cast<std::uint64_t>(created.dwHighDateTime) << 32 | created.dwLowDateTime;
+}
+
+bool Win32Desktop::GetProcessImagePath(ProcessHandle process, char* buffer, int capacity) {
+    if (process == 0) return false;
+    const OpenedProcess& opened = *Opened(process);
     wchar_t path[MAX_PATH];
-    DWORD length = ModulePath(processId, path, MAX_PATH);
-    if (length == 0) length = ImagePath(processId, path, MAX_PATH);
+    DWORD length = 0;
+    // The first module of the process is its executable. The kernel32
+    // exports are used so that no DLL is loaded by name from the
+    // executable's folder.
+    if (opened.full) {
+        HMODULE module = nullptr;
+        DWORD needed = 0;
+        if (K32EnumProcessModules(opened.handle, &module, sizeof module, &needed)) {
+            length = K32GetModuleFileNameExW(opened.handle, module, path, MAX_PATH);
+        }
+    }
+    if (length == 0) {
+        DWORD size = MAX_PATH;
+        if (QueryFullProcessImageNameW(opened.handle, 0, path, &size)) length = size;
+    }
     if (length == 0 || length >= MAX_PATH) return false;
     std::string text;
     // A path that code page 932 cannot hold matches no entry of the list.

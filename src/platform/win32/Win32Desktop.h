@@ -11,7 +11,10 @@ public:
     std::uint32_t GetWindowStyle(Hwnd32 window) override;
     int GetWindowTitle(Hwnd32 window, char* buffer, int capacity) override;
     std::uint32_t GetWindowProcessId(Hwnd32 window) override;
-    bool GetProcessImagePath(std::uint32_t processId, char* buffer, int capacity) override;
+    ProcessHandle OpenProcess(std::uint32_t processId) override;
+    void CloseProcess(ProcessHandle process) override;
+    std::uint64_t GetProcessCreationTime(ProcessHandle process) override;
+    bool GetProcessImagePath(ProcessHandle process, char* buffer, int capacity) override;
     std::uint32_t CurrentProcessId() override;
     void ShowWindowAsync(Hwnd32 window, int command) override;
 };

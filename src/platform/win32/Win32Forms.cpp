@@ -51,8 +51,8 @@ struct ControlWindow : ControlPeer {
         item.mask = LVIF_TEXT;
         item.iItem = static_cast<int>(SendMessageW(window, LVM_GETITEMCOUNT, 0, 0));
         item.pszText = first.data();
-        int index = static_cast<int>(SendMessageW(window, LVM_INSERTITEMW, 0,
-                                                  reinterpret_cast<LPARAM>(&item)));
+        int index = static_cast<int>(
+            SendMessageW(window, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
         LVITEMW sub = {};
         sub.iSubItem = 1;
         sub.pszText = second.data();
@@ -114,8 +114,8 @@ void PopupAt(TPopupMenu& menu, HWND owner, POINT at) {
     // The menu closes when the user clicks elsewhere only while its owner is
     // the foreground window.
     ::SetForegroundWindow(owner);
-    UINT chosen = static_cast<UINT>(TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN,
-                                                   at.x, at.y, 0, owner, nullptr));
+    UINT chosen = static_cast<UINT>(TrackPopupMenu(
+        popup, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN, at.x, at.y, 0, owner, nullptr));
     PostMessageW(owner, WM_NULL, 0, 0);
     DestroyMenu(popup);
     if (chosen >= 1 && chosen <= menu.items.size()) {
@@ -175,10 +175,10 @@ Win32Forms::Win32Forms(Win32Application& application, const std::string& applica
     // its own on the screen.
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
     const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    applicationWindow_ = CreateWindowExW(
-        0, kApplicationClass, Cp932ToWide(applicationTitle).c_str(),
-        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0, nullptr,
-        nullptr, instance, nullptr);
+    applicationWindow_ =
+        CreateWindowExW(0, kApplicationClass, Cp932ToWide(applicationTitle).c_str(),
+                        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
+                        0, 0, nullptr, nullptr, instance, nullptr);
     SetWindowLongPtrW(applicationWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 
     onClose = [this](TForm&) { application_.Terminate(); };
@@ -248,7 +248,8 @@ HWND Win32Forms::Create(TForm& form) {
         SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
         SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     }
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font(form.FontName, form.FontHeight)), 0);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font(form.FontName, form.FontHeight)),
+                 0);
 
     int id = kFirstControlId;
     for (TControl* control : form.Controls) {
@@ -264,7 +265,8 @@ HWND Win32Forms::Create(TForm& form) {
         DWORD cex = 0;
         std::wstring text;
         int createHeight = control->Place.height;
-        if (control->TabOrder >= 0 && control->Kind() != ControlKind::GroupBox) cstyle |= WS_TABSTOP;
+        if (control->TabOrder >= 0 && control->Kind() != ControlKind::GroupBox)
+            cstyle |= WS_TABSTOP;
         switch (control->Kind()) {
             case ControlKind::GroupBox:
                 windowClassName = L"BUTTON";
@@ -313,11 +315,10 @@ HWND Win32Forms::Create(TForm& form) {
                 cex |= WS_EX_CLIENTEDGE;
                 break;
         }
-        HWND child = CreateWindowExW(cex, windowClassName, text.c_str(), cstyle,
-                                     control->Place.left, control->Place.top, control->Place.width,
-                                     createHeight, parent,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(cw->id)),
-                                     instance, nullptr);
+        HWND child = CreateWindowExW(
+            cex, windowClassName, text.c_str(), cstyle, control->Place.left, control->Place.top,
+            control->Place.width, createHeight, parent,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(cw->id)), instance, nullptr);
         cw->window = child;
         HFONT font = Font(form.FontName, control->FontHeight);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
@@ -346,8 +347,9 @@ HWND Win32Forms::Create(TForm& form) {
                 break;
             case ControlKind::Edit:
                 if (auto* edit = static_cast<TEdit*>(control); edit->PasswordChar != 0) {
-                    SendMessageW(child, EM_SETPASSWORDCHAR,
-                                 static_cast<WPARAM>(static_cast<unsigned char>(edit->PasswordChar)), 0);
+                    SendMessageW(
+                        child, EM_SETPASSWORDCHAR,
+                        static_cast<WPARAM>(static_cast<unsigned char>(edit->PasswordChar)), 0);
                 }
                 break;
             case ControlKind::ComboBox: {
@@ -356,14 +358,16 @@ HWND Win32Forms::Create(TForm& form) {
                     SendMessageW(child, CB_ADDSTRING, 0,
                                  reinterpret_cast<LPARAM>(Cp932ToWide(item).c_str()));
                 }
-                if (combo->ItemHeight > 0) SendMessageW(child, CB_SETITEMHEIGHT, 0, combo->ItemHeight);
+                if (combo->ItemHeight > 0)
+                    SendMessageW(child, CB_SETITEMHEIGHT, 0, combo->ItemHeight);
                 // Size the selection field so that the closed box is as high as its place.
                 for (int attempt = 0; attempt < 3; ++attempt) {
                     RECT r;
                     GetWindowRect(child, &r);
                     int off = (r.bottom - r.top) - control->Place.height;
                     if (off == 0) break;
-                    LRESULT field = SendMessageW(child, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+                    LRESULT field =
+                        SendMessageW(child, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
                     SendMessageW(child, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - off);
                 }
                 if (combo->ItemIndex() >= 0) {
@@ -504,7 +508,8 @@ std::intptr_t Win32Forms::CallWindowProc(WindowProc procedure, Hwnd32 window,
                              message.WParam, message.LParam);
 }
 
-LRESULT CALLBACK Win32Forms::InstanceThunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32Forms::InstanceThunk(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
     auto* instance = static_cast<ProcInstance*>(GetPropW(window, kInstanceProp));
     if (instance == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     TMessage m;
@@ -591,7 +596,8 @@ LRESULT CALLBACK Win32Forms::ApplicationProc(HWND window, UINT message, WPARAM w
 LRESULT CALLBACK Win32Forms::FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* fw = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (fw == nullptr) return DefWindowProcW(window, message, wParam, lParam);
@@ -621,8 +627,20 @@ LRESULT CALLBACK Win32Forms::FormProc(HWND window, UINT message, WPARAM wParam, 
                     return 0;
                 case ControlKind::Edit:
                     if (code == EN_CHANGE && !cw->updating) {
-                        static_cast<TEdit*>(control)->TextChangedByUser(
-                            WideToCp932Lossy(WindowText(cw->window)));
+                        auto* edit = static_cast<TEdit*>(control);
+                        const std::wstring typed = WindowText(cw->window);
+                        std::string text;
+                        const bool exact =
+                            WideToCp932(typed.c_str(), static_cast<int>(typed.size()), text);
+                        if (!exact) text = WideToCp932Lossy(typed);
+                        if (!edit->TextChangedByUser(text, exact)) {
+                            // Refused: the field shows what it holds again,
+                            // with the caret at its end, and the user hears it.
+                            cw->TextChanged(edit->Text());
+                            const int end = GetWindowTextLengthW(cw->window);
+                            SendMessageW(cw->window, EM_SETSEL, end, end);
+                            MessageBeep(MB_OK);
+                        }
                     }
                     return 0;
                 case ControlKind::ComboBox: {
@@ -652,7 +670,8 @@ LRESULT CALLBACK Win32Forms::FormProc(HWND window, UINT message, WPARAM wParam, 
                     bool was = (change->uOldState & LVIS_SELECTED) != 0;
                     bool is = (change->uNewState & LVIS_SELECTED) != 0;
                     if (is && !was) list->SelectedByUser(change->iItem);
-                    if (!is && was && list->SelectedIndex() == change->iItem) list->SelectedByUser(-1);
+                    if (!is && was && list->SelectedIndex() == change->iItem)
+                        list->SelectedByUser(-1);
                 }
             } else if (header->code == LVN_KEYDOWN) {
                 auto* key = reinterpret_cast<NMLVKEYDOWN*>(lParam);

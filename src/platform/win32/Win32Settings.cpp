@@ -18,7 +18,8 @@ void Win32KeyboardFocus::SetFocus(Hwnd32 window) { ::SetFocus(ToHwnd(window)); }
 std::string Win32KeyboardFocus::KeyName(std::intptr_t lParam) {
     wchar_t name[32] = {};
     int length = GetKeyNameTextW(static_cast<LONG>(lParam), name, 32);
-    std::string text = WideToCp932Lossy(std::wstring(name, static_cast<std::size_t>(length > 0 ? length : 0)));
+    std::string text =
+        WideToCp932Lossy(std::wstring(name, static_cast<std::size_t>(length > 0 ? length : 0)));
     // At most 31 bytes, never half a double-byte character.
     std::size_t keep = 0;
     for (std::size_t i = 0; i < text.size();) {
@@ -42,8 +43,8 @@ bool Win32Registry::OpenRunKey(Key& key) {
     return true;
 }
 
-bool Win32Registry::SetStringValue(Key key, const std::string& name, const std::string& data) {
-    std::wstring text = Cp932ToWide(data);
+bool Win32Registry::SetStringValue(Key key, const std::string& name, const std::u16string& data) {
+    const std::wstring text(data.begin(), data.end());
     const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
     return RegSetValueExW(reinterpret_cast<HKEY>(key), Cp932ToWide(name).c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(text.c_str()), bytes) == ERROR_SUCCESS;
@@ -55,12 +56,16 @@ bool Win32Registry::DeleteValue(Key key, const std::string& name) {
 
 void Win32Registry::Close(Key key) { RegCloseKey(reinterpret_cast<HKEY>(key)); }
 
-bool Win32Module::ExecutablePath(std::string& path) {
+bool Win32Module::ExecutablePath(std::u16string& path) {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) return false;
-        if (length < buffer.size()) return WideToCp932(buffer.data(), static_cast<int>(length), path);
+        if (length < buffer.size()) {
+            path.assign(buffer.data(), buffer.data() + length);
+            return true;
+        }
         buffer.resize(buffer.size() * 2);
     }
 }

@@ -19,14 +19,14 @@ public:
 class Win32Registry : public IRegistry {
 public:
     bool OpenRunKey(Key& key) override;
-    bool SetStringValue(Key key, const std::string& name, const std::string& data) override;
+    bool SetStringValue(Key key, const std::string& name, const std::u16string& data) override;
     bool DeleteValue(Key key, const std::string& name) override;
     void Close(Key key) override;
 };
 
 class Win32Module : public IModule {
 public:
-    bool ExecutablePath(std::string& path) override;
+    bool ExecutablePath(std::u16string& path) override;
 };
 
 class Win32OpenFileDialog : public IOpenFileDialog {

@@ -29,7 +29,8 @@ public:
         while (done < size) {
             DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
             DWORD written = 0;
-            if (!WriteFile(handle_, static_cast<const char*>(data) + done, chunk, &written, nullptr) ||
+            if (!WriteFile(handle_, static_cast<const char*>(data) + done, chunk, &written,
+                           nullptr) ||
                 written == 0) {
                 return false;
             }
@@ -43,10 +44,24 @@ public:
         return SetFilePointerEx(handle_, distance, nullptr,
                                 origin == SeekOrigin::Begin ? FILE_BEGIN : FILE_END) != FALSE;
     }
+    bool Flush() override { return FlushFileBuffers(handle_) != FALSE; }
 
 private:
     HANDLE handle_;
 };
+
+FileError ErrorOf(DWORD code) {
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return FileError::NotFound;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return FileError::Busy;
+        default:
+            return FileError::Other;
+    }
+}
 
 }  // namespace
 
@@ -80,14 +95,20 @@ std::wstring Win32FileSystem::PathOf(const std::string& name) const {
 }
 
 std::unique_ptr<IFile> Win32FileSystem::Open(const std::string& name, FileAccess access,
-                                             FileCreation creation) {
+                                             FileCreation creation, FileShare share,
+                                             FileError& error) {
     DWORD desired = access == FileAccess::Read    ? GENERIC_READ
                     : access == FileAccess::Write ? GENERIC_WRITE
                                                   : GENERIC_READ | GENERIC_WRITE;
-    HANDLE handle = CreateFileW(PathOf(name).c_str(), desired, 0, nullptr,
-                                creation == FileCreation::OpenExisting ? OPEN_EXISTING : CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    HANDLE handle =
+        CreateFileW(PathOf(name).c_str(), desired, share == FileShare::Read ? FILE_SHARE_READ : 0,
+                    nullptr, creation == FileCreation::OpenExisting ? OPEN_EXISTING : CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = ErrorOf(GetLastError());
+        return nullptr;
+    }
+    error = FileError::None;
     return std::make_unique<Win32File>(handle);
 }
 
@@ -95,9 +116,24 @@ bool Win32FileSystem::Delete(const std::string& name) {
     return DeleteFileW(PathOf(name).c_str()) != FALSE;
 }
 
-bool Win32FileSystem::Replace(const std::string& from, const std::string& to) {
-    return MoveFileExW(PathOf(from).c_str(), PathOf(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+bool Win32FileSystem::Replace(const std::string& from, const std::string& to, FileError& error) {
+    if (MoveFileExW(PathOf(from).c_str(), PathOf(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = FileError::None;
+        return true;
+    }
+    // A target that another program holds open refuses to be replaced with
+    // access denied rather than a sharing violation; a writable target that
+    // is there tells that case from a folder without access.
+    const DWORD code = GetLastError();
+    error = ErrorOf(code);
+    if (code == ERROR_ACCESS_DENIED) {
+        const DWORD attributes = GetFileAttributesW(PathOf(to).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+            error = FileError::Busy;
+        }
+    }
+    return false;
 }
 
 }  // namespace drovaly::win32

@@ -22,10 +22,12 @@ public:
     explicit Win32FileSystem(std::wstring folder) : folder_(std::move(folder)) {}
     const std::wstring& Folder() const { return folder_; }
 
-    std::unique_ptr<IFile> Open(const std::string& name, FileAccess access,
-                                FileCreation creation) override;
+    using IFileSystem::Open;
+    using IFileSystem::Replace;
+    std::unique_ptr<IFile> Open(const std::string& name, FileAccess access, FileCreation creation,
+                                FileShare share, FileError& error) override;
     bool Delete(const std::string& name) override;
-    bool Replace(const std::string& from, const std::string& to) override;
+    bool Replace(const std::string& from, const std::string& to, FileError& error) override;
 
 private:
     std::wstring PathOf(const std::string& name) const;

@@ -1,0 +1,52 @@
+#include "hiding/ProcessLooks.h"
+
+#include "hiding/WindowSelection.h"
+
+namespace drovaly {
+
+ProcessLooks::ProcessLooks(IDesktop& desktop, const std::vector<std::string>& excludedPaths)
+    : desktop_(desktop), excludedPaths_(excludedPaths) {}
+
+ProcessLooks::~ProcessLooks() {
+    for (const Entry& entry : entries_) {
+        if (entry.handle != 0) desktop_.CloseProcess(entry.handle);
+    }
+}
+
+ProcessLooks::Entry& ProcessLooks::Find(std::uint32_t processId) {
+    // A hide meets a few dozen processes; a linear search beats a map there.
+    for (Entry& entry : entries_) {
+        if (entry.processId == processId) return entry;
+    }
+    ++looks_;
+    IDesktop::ProcessHandle handle = desktop_.OpenProcess(processId);
+    std::uint64_t created = handle != 0 ? desktop_.GetProcessCreationTime(handle) : 0;
+    entries_.push_back(Entry{processId, handle, created, -1});
+    return entries_.back();
+}
+
+WindowIdentity ProcessLooks::IdentityOf(Hwnd32 window) {
+    return IdentityOfProcess(desktop_.GetWindowProcessId(window));
+}
+
+WindowIdentity ProcessLooks::IdentityOfProcess(std::uint32_t processId) {
+    if (processId == 0) return WindowIdentity{};
+    return WindowIdentity{processId, Find(processId).created};
+}
+
+bool ProcessLooks::IsExcluded(std::uint32_t processId) {
+    // With nothing on the list no process needs to be asked.
+    if (excludedPaths_.empty() || processId == 0) return false;
+    Entry& entry = Find(processId);
+    if (entry.excluded < 0) {
+        char path[260];
+        entry.excluded = entry.handle != 0 &&
+                                 desktop_.GetProcessImagePath(entry.handle, path, sizeof path) &&
+                                 PathMatchesAny(path, excludedPaths_)
+                             ? 1
+                             : 0;
+    }
+    return entry.excluded == 1;
+}
+
+}  // namespace drovaly

@@ -40,8 +40,9 @@ void RunDetector(benchmark::State& state, RawInputEvent event, std::uint32_t mou
         f.form.ApplicationEvents1Message(msg, handled);
         benchmark::ClobberMemory();
     }
-    state.counters["allocs_per_event"] = benchmark::Counter(
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs_per_event"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+                           static_cast<double>(state.iterations()));
 }
 
 void BM_MouseMoveMatchingNothing(benchmark::State& state) {
@@ -140,7 +141,8 @@ void BM_LoadSettings500(benchmark::State& state) {
         FormOnFakes f;
         f.form.FormCreate();
         for (int i = 0; i < 500; ++i) {
-            f.form.AddExcludedProgram("C:\\Program Files\\Vendor " + std::to_string(i) + "\\tool.exe");
+            f.form.AddExcludedProgram("C:\\Program Files\\Vendor " + std::to_string(i) +
+                                      "\\tool.exe");
         }
         f.form.SaveSettings();
         bytes = f.files.ReadAll("settings.dat");
@@ -167,7 +169,8 @@ void BM_HideAndRestore1000Windows(benchmark::State& state) {
     if (state.range(0) != 0) {
         f.desktop.AddProcess(1, "C:\\Program Files\\Some Vendor\\program.exe");
         for (int i = 0; i < 20; ++i) {
-            f.form.ExcludedPaths.push_back("C:\\Program Files\\Other\\tool" + std::to_string(i) + ".exe");
+            f.form.ExcludedPaths.push_back("C:\\Program Files\\Other\\tool" + std::to_string(i) +
+                                           ".exe");
         }
     }
     for (auto _ : state) {
@@ -177,6 +180,41 @@ void BM_HideAndRestore1000Windows(benchmark::State& state) {
     state.counters["windows"] = 1000;
 }
 BENCHMARK(BM_HideAndRestore1000Windows)->Arg(0)->Arg(1)->ArgName("excludedList");
+
+// How often a hide and a restore look at a process: N windows of P
+// processes, five programs on the list (none of them running) and one window
+// that never acts on its hide, so that all eleven follow-up passes meet it.
+// The counters are per toggle: process opens, image names asked, executable
+// paths read.
+void BM_ProcessLooksPerToggle(benchmark::State& state) {
+    const int windows = static_cast<int>(state.range(0));
+    const int processes = static_cast<int>(state.range(1));
+    FormOnFakes f;
+    f.form.FormCreate();
+    for (int p = 1; p <= processes; ++p) {
+        f.desktop.AddProcess(static_cast<std::uint32_t>(p),
+                             "C:\\apps\\p" + std::to_string(p) + ".exe");
+    }
+    for (int i = 0; i < windows - 1; ++i) {
+        f.desktop.AddWindow({static_cast<std::uint32_t>(1 + i % processes)});
+    }
+    f.desktop.AddWindow({1, fakes::kWsCaption, "stuck", true, fakes::kNever});
+    for (char c = 'a'; c < 'f'; ++c)
+        f.form.ExcludedPaths.push_back(std::string("C:\\x\\") + c + ".exe");
+    long long toggles = 0;
+    for (auto _ : state) {
+        f.form.HideWindows();
+        f.form.RestoreWindows();
+        toggles += 2;
+    }
+    const double perToggle = static_cast<double>(toggles);
+    state.counters["windows"] = windows;
+    state.counters["processes"] = processes;
+    state.counters["opens"] = f.desktop.ProcessOpens() / perToggle;
+    state.counters["image_names"] = f.desktop.ImageNameQueries() / perToggle;
+    state.counters["paths_read"] = f.desktop.ProcessQueries() / perToggle;
+}
+BENCHMARK(BM_ProcessLooksPerToggle)->Args({100, 5})->Args({300, 5})->Args({300, 50});
 
 }  // namespace
 }  // namespace drovaly

@@ -56,8 +56,9 @@ void TForm1::HideWindows() {
             } else if (!p.looks->IsExcluded(processId)) {
                 d.ShowWindowAsync(window, kSwHide);
             }
-            // The owner's identity is taken after the request has gone out.
-            p.form->HiddenIdentities[p.listed++] = p.looks->IdentityOfProcess(processId);
+            // The owner's creation time is asked once the walk is over, so
+            // that no request waits for it.
+            p.form->HiddenIdentities[p.listed++] = WindowIdentity{processId, 0};
         },
         &first);
     if (HiddenCount == 0) {
@@ -66,6 +67,9 @@ void TForm1::HideWindows() {
     }
     for (int i = 0; i < first.ownCount; ++i) {
         if (!looks.IsExcluded(first.self)) desktop.ShowWindowAsync(first.own[i], kSwHide);
+    }
+    for (int i = 0; i < HiddenCount; ++i) {
+        HiddenIdentities[i] = looks.IdentityOfProcess(HiddenIdentities[i].processId);
     }
     // From here on, a run that ends before the restore leaves the list behind.
     WriteHiddenRecord();

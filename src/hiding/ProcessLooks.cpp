@@ -39,12 +39,18 @@ bool ProcessLooks::IsExcluded(std::uint32_t processId) {
     if (excludedPaths_.empty() || processId == 0) return false;
     Entry& entry = Find(processId);
     if (entry.excluded < 0) {
+        entry.excluded = 0;
         char path[260];
-        entry.excluded = entry.handle != 0 &&
-                                 desktop_.GetProcessImagePath(entry.handle, path, sizeof path) &&
-                                 PathMatchesAny(path, excludedPaths_)
-                             ? 1
-                             : 0;
+        // The executable's path decides. Reading it walks the process's
+        // memory; its image name costs one question and names the same file,
+        // so a process whose file name no entry has is passed at once.
+        const bool mayMatch =
+            entry.handle != 0 && (!desktop_.GetProcessImageName(entry.handle, path, sizeof path) ||
+                                  FileNameMatchesAny(path, excludedPaths_));
+        if (mayMatch && desktop_.GetProcessImagePath(entry.handle, path, sizeof path) &&
+            PathMatchesAny(path, excludedPaths_)) {
+            entry.excluded = 1;
+        }
     }
     return entry.excluded == 1;
 }

@@ -22,7 +22,9 @@ struct Collection {
 };
 
 bool Qualifies(IDesktop& desktop, Hwnd32 window) {
-    if (!desktop.IsWindow(window) || !desktop.IsWindowVisible(window)) return false;
+    // A handle that is no window (any more) is never visible: the one
+    // question answers both, one server round trip a window less.
+    if (!desktop.IsWindowVisible(window)) return false;
     if ((desktop.GetWindowStyle(window) & kWsCaption) == kWsCaption) return true;
     char title[kTitleBufferSize];
     int length = desktop.GetWindowTitle(window, title, kTitleBufferSize - 1);
@@ -87,6 +89,39 @@ bool PathMatchesAny(const char* path, const std::vector<std::string>& entries) {
         std::memcpy(entry, candidate.data(), length);
         LowerSingleByteLetters(entry, length);
         if (std::memcmp(entry, lowered, length) == 0) return true;
+    }
+    return false;
+}
+
+std::size_t FileNameStart(const char* path, std::size_t length) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        auto byte = static_cast<unsigned char>(path[i]);
+        if (IsCp932LeadByte(byte)) {
+            ++i;  // a trail byte of 0x5C is no backslash
+        } else if (byte == '\\') {
+            start = i + 1;
+        }
+    }
+    return start;
+}
+
+bool FileNameMatchesAny(const char* path, const std::vector<std::string>& entries) {
+    const std::size_t length = std::strlen(path);
+    const std::size_t start = FileNameStart(path, length);
+    char name[kPathBufferSize];
+    const std::size_t nameLength = length - start;
+    if (nameLength >= sizeof name) return false;
+    std::memcpy(name, path + start, nameLength);
+    LowerSingleByteLetters(name, nameLength);
+
+    char entry[kPathBufferSize];
+    for (const std::string& candidate : entries) {
+        const std::size_t from = FileNameStart(candidate.c_str(), candidate.size());
+        if (candidate.size() - from != nameLength) continue;
+        std::memcpy(entry, candidate.data() + from, nameLength);
+        LowerSingleByteLetters(entry, nameLength);
+        if (std::memcmp(entry, name, nameLength) == 0) return true;
     }
     return false;
 }

@@ -38,10 +38,17 @@ public:
     // tells it from a later process that gets the same id. 0 when unknown.
     virtual std::uint64_t GetProcessCreationTime(ProcessHandle process) = 0;
 
-    // Full path of the executable of the process, zero-terminated in buffer.
-    // False when its executable cannot be determined or the path does not fit
-    // (code page 932 included).
+    // Full path of the executable of the process (its first module),
+    // zero-terminated in buffer. False when its executable cannot be
+    // determined or the path does not fit (code page 932 included).
     virtual bool GetProcessImagePath(ProcessHandle process, char* buffer, int capacity) = 0;
+
+    // The path of the image file the process runs, as the system names it:
+    // the same file as the executable's path, with the same file name, but
+    // its folder possibly in another form (a substituted or mapped drive
+    // resolved). Much cheaper to ask than the executable's path. False as
+    // GetProcessImagePath.
+    virtual bool GetProcessImageName(ProcessHandle process, char* buffer, int capacity) = 0;
 
     // The id of this program's own process.
     virtual std::uint32_t CurrentProcessId() = 0;

@@ -22,8 +22,14 @@ Hwnd32 FakeDesktop::AddWindowOnTop(const Window& window) {
 
 void FakeDesktop::AddProcess(std::uint32_t processId, std::string path, Access access,
                              std::uint64_t created) {
-    processes_[processId] =
-        Process{std::move(path), access, created != 0 ? created : processId + 1000u};
+    std::string imageName = path;
+    processes_[processId] = Process{
+        std::move(path), access, created != 0 ? created : processId + 1000u, std::move(imageName)};
+}
+
+void FakeDesktop::SetImageName(std::uint32_t processId, std::string imageName) {
+    auto it = processes_.find(processId);
+    if (it != processes_.end()) it->second.imageName = std::move(imageName);
 }
 
 void FakeDesktop::EndProcess(std::uint32_t processId, bool keepWindows) {
@@ -156,6 +162,16 @@ bool FakeDesktop::GetProcessImagePath(ProcessHandle process, char* buffer, int c
     const std::string& path = it->second.path;
     if (static_cast<int>(path.size()) >= capacity) return false;
     std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool FakeDesktop::GetProcessImageName(ProcessHandle process, char* buffer, int capacity) {
+    ++imageNameQueries_;
+    auto it = handles_.find(process);
+    if (it == handles_.end() || it->second.imageName.empty()) return false;
+    const std::string& name = it->second.imageName;
+    if (static_cast<int>(name.size()) >= capacity) return false;
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
     return true;
 }
 

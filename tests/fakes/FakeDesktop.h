@@ -41,6 +41,10 @@ public:
     // ended process's id passes to a new one.
     void AddProcess(std::uint32_t processId, std::string path, Access access = Access::Full,
                     std::uint64_t created = 0);
+    // The name the system gives the process's image when it differs in form
+    // from the executable's path (a substituted drive resolved); "" when
+    // the system cannot tell it.
+    void SetImageName(std::uint32_t processId, std::string imageName);
     // The process ends; its windows go with it unless keepWindows.
     void EndProcess(std::uint32_t processId, bool keepWindows = false);
     // Gives the window of that handle to another process, as when a handle
@@ -60,6 +64,7 @@ public:
     const std::vector<ShowRequest>& Requests() const { return requests_; }
     int CountRequests(int command) const;
     int ProcessQueries() const { return processQueries_; }  // executable paths read
+    int ImageNameQueries() const { return imageNameQueries_; }
     int ProcessOpens() const { return processOpens_; }
     int OpenProcessHandles() const { return static_cast<int>(handles_.size()); }
     int Enumerations() const { return enumerations_; }
@@ -75,6 +80,7 @@ public:
     void CloseProcess(ProcessHandle process) override;
     std::uint64_t GetProcessCreationTime(ProcessHandle process) override;
     bool GetProcessImagePath(ProcessHandle process, char* buffer, int capacity) override;
+    bool GetProcessImageName(ProcessHandle process, char* buffer, int capacity) override;
     std::uint32_t CurrentProcessId() override { return ownProcessId; }
     void ShowWindowAsync(Hwnd32 window, int command) override;
 
@@ -90,6 +96,7 @@ private:
         std::string path;
         Access access;
         std::uint64_t created;
+        std::string imageName;
     };
     struct Scheduled {
         std::uint32_t time;
@@ -108,6 +115,7 @@ private:
     Hwnd32 nextHandle_ = 0x10010;
     int processQueries_ = 0;
     int processOpens_ = 0;
+    int imageNameQueries_ = 0;
     // An open handle holds the process it was opened on, also after its id
     // has passed on.
     std::map<ProcessHandle, Process> handles_;

@@ -287,12 +287,18 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
     struct Row {
         const char* name;
         std::vector<std::string> excluded;
+        int expectedImageNames;
         int expectedPathReads;
     } rows[] = {
-        {"nothing on the list", {}, 0},
+        {"nothing on the list", {}, 0, 0},
         {"five programs on the list, none running",
          {"C:\\a.exe", "C:\\b.exe", "C:\\c.exe", "C:\\d.exe", "C:\\e.exe"},
-         5},
+         5,
+         0},
+        {"a running program's file name on the list, in another folder",
+         {"C:\\a.exe", "D:\\elsewhere\\p3.exe"},
+         5,
+         1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -309,11 +315,13 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
         f.form.ToggleWindows();
         EXPECT_EQ(f.application.sleeps.size(), 11u);
         EXPECT_EQ(f.desktop.ProcessOpens(), 5) << "the hide opened a process more than once";
+        EXPECT_EQ(f.desktop.ImageNameQueries(), row.expectedImageNames);
         EXPECT_EQ(f.desktop.ProcessQueries(), row.expectedPathReads);
         EXPECT_EQ(f.desktop.OpenProcessHandles(), 0);
 
         f.form.ToggleWindows();
         EXPECT_EQ(f.desktop.ProcessOpens(), 10) << "the restore opened a process more than once";
+        EXPECT_EQ(f.desktop.ImageNameQueries(), 2 * row.expectedImageNames);
         EXPECT_EQ(f.desktop.ProcessQueries(), 2 * row.expectedPathReads);
         EXPECT_EQ(f.desktop.OpenProcessHandles(), 0);
         EXPECT_EQ(f.desktop.CountRequests(kSwShowNormal), 60);

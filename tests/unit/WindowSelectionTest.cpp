@@ -36,7 +36,8 @@ TEST(WindowSelection, TakesVisibleWindowsWithACaptionOrAnOrdinaryTitle) {
         {"no caption, Program Manager", kWsPopup, "Program Manager", true, false},
         {"no caption, the taskbar's title", kWsPopup, texts::kStartTitle, true, false},
         {"no caption, program manager in other case", kWsPopup, "program manager", true, true},
-        {"no caption, title that starts like the desktop's", kWsPopup, "Program Manager 2", true, true},
+        {"no caption, title that starts like the desktop's", kWsPopup, "Program Manager 2", true,
+         true},
         {"hidden, captioned", kWsCaption, "Hidden", false, false},
         {"hidden, no caption, titled", kWsPopup, "Hidden", false, false},
         {"minimised (visible, iconic)", kWsCaption | 0x20000000, "Minimised", true, true},
@@ -102,9 +103,13 @@ TEST(WindowSelection, ExclusionComparesPathsIgnoringTheCaseOfSingleByteLetters) 
         {"full-width letters", "C:\\a.exe", {"C:\\\x82\x60.exe"}, false},
         // ア is 83 41 and ャ is 83 61: lowering the trail byte would make them equal.
         {"double-byte characters with a trail byte in A..Z stay apart",
-         "C:\\\x83\x41.exe", {"C:\\\x83\x61.exe"}, false},
-        {"double-byte characters followed by letters", "C:\\\x83\x41X.EXE",
-         {"c:\\\x83\x41x.exe"}, true},
+         "C:\\\x83\x41.exe",
+         {"C:\\\x83\x61.exe"},
+         false},
+        {"double-byte characters followed by letters",
+         "C:\\\x83\x41X.EXE",
+         {"c:\\\x83\x41x.exe"},
+         true},
         {"empty list", "C:\\a.exe", {}, false},
     };
     for (const Row& row : rows) {
@@ -138,6 +143,78 @@ TEST(WindowSelection, ExclusionFailuresCountAsNotExcluded) {
     }
 }
 
+// The executable's path decides, as it always has; the image name, cheap to
+// ask, only spares that read for a process whose file name no entry has.
+TEST(WindowSelection, TheImageNameOnlySparesProcessesNoEntryNames) {
+    struct Row {
+        const char* name;
+        std::string modulePath;
+        std::string imageName;
+        std::vector<std::string> list;
+        bool excluded;
+        int pathReads;
+    } rows[] = {
+        {"same path",
+         "C:\\Tools\\viewer.exe",
+         "C:\\Tools\\viewer.exe",
+         {"c:\\tools\\VIEWER.exe"},
+         true,
+         1},
+        {"no entry has the file name",
+         "C:\\Tools\\viewer.exe",
+         "C:\\Tools\\viewer.exe",
+         {"C:\\Tools\\editor.exe", "C:\\viewer.ex"},
+         false,
+         0},
+        // S: is a substituted drive for C:\real: the system names the image
+        // by the real folder, the executable's path keeps the drive it ran from.
+        {"entry names the drive it ran from",
+         "S:\\viewer.exe",
+         "C:\\real\\viewer.exe",
+         {"S:\\viewer.exe"},
+         true,
+         1},
+        {"entry names the resolved folder",
+         "S:\\viewer.exe",
+         "C:\\real\\viewer.exe",
+         {"C:\\real\\viewer.exe"},
+         false,
+         1},
+        {"the image name cannot be had",
+         "C:\\Tools\\viewer.exe",
+         "",
+         {"C:\\Tools\\viewer.exe"},
+         true,
+         1},
+        // ソ is 83 5C: its trail byte is no backslash.
+        {"double-byte file name",
+         "C:\\\x83\x5C.exe",
+         "C:\\\x83\x5C.exe",
+         {"D:\\x\\\x83\x5C.exe"},
+         false,
+         1},
+        {"double-byte file name against its trail byte",
+         "C:\\\x83\x5C.exe",
+         "C:\\\x83\x5C.exe",
+         {"C:\\x\\.exe"},
+         false,
+         0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fakes::FormOnFakes f;
+        f.desktop.AddProcess(7, row.modulePath);
+        f.desktop.SetImageName(7, row.imageName);
+        Hwnd32 window = f.desktop.AddWindow({7});
+        f.form.ExcludedPaths = row.list;
+        EXPECT_EQ(f.form.IsExcludedWindow(window), row.excluded);
+        EXPECT_EQ(f.desktop.ProcessQueries(), row.pathReads);
+    }
+    EXPECT_EQ(FileNameStart("C:\\\x83\x5C.exe", 8), 3u);
+    EXPECT_EQ(FileNameStart("viewer.exe", 10), 0u);
+    EXPECT_EQ(FileNameStart("C:\\", 3), 3u);
+}
+
 TEST(WindowSelection, EmptyListAsksNoProcess) {
     fakes::FormOnFakes f;
     f.desktop.AddProcess(7, "C:\\Tools\\viewer.exe");
@@ -147,10 +224,15 @@ TEST(WindowSelection, EmptyListAsksNoProcess) {
 }
 
 TEST(WindowSelection, LoweringTouchesSingleByteLettersOnly) {
-    std::string text = "AZ@[\x83\x41" "B\x81\x5A" "C\xE0\x4D\xFC";
+    std::string text =
+        "AZ@[\x83\x41"
+        "B\x81\x5A"
+        "C\xE0\x4D\xFC";
     LowerSingleByteLetters(text.data(), text.size());
     // A lead byte at the very end has no trail byte and is left alone.
-    EXPECT_EQ(text, std::string("az@[\x83\x41" "b\x81\x5A" "c\xE0\x4D\xFC"));
+    EXPECT_EQ(text, std::string("az@[\x83\x41"
+                                "b\x81\x5A"
+                                "c\xE0\x4D\xFC"));
 }
 
 }  // namespace

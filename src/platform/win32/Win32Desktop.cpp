@@ -81,6 +81,17 @@ std::uint32_t Win32Desktop::GetWindowProcessId(Hwnd32 window) {
     return processId;
 }
 
+bool Win32Desktop::GetProcessImageName(ProcessHandle process, char* buffer, int capacity) {
+    if (process == 0) return false;
+    wchar_t path[MAX_PATH];
+    DWORD length = MAX_PATH;
+    if (!QueryFullProcessImageNameW(Opened(process)->handle, 0, path, &length)) return false;
+    if (length == 0 || length >= MAX_PATH) return false;
+    std::string text;
+    if (!WideToCp932(path, static_cast<int>(length), text)) return false;
+    return CopyOut(text, buffer, capacity);
+}
+
 IDesktop::ProcessHandle Win32Desktop::OpenProcess(std::uint32_t processId) {
     if (processId == 0) return 0;
     // Reading the first module needs these rights; some processes refuse
@@ -114,16 +125,12 @@ bool Win32Desktop::GetProcessImagePath(ProcessHandle process, char* buffer, int 
     const OpenedProcess& opened = *Opened(process);
     wchar_t path[MAX_PATH];
     DWORD length = 0;
-    // The first module of the process is its executable. The kernel32
-    // exports are used so that no DLL is loaded by name from the
-    // executable's folder.
-    if (opened.full) {
-        HMODULE module = nullptr;
-        DWORD needed = 0;
-        if (K32EnumProcessModules(opened.handle, &module, sizeof module, &needed)) {
-            length = K32GetModuleFileNameExW(opened.handle, module, path, MAX_PATH);
-        }
-    }
+    // The first module of the process is its executable, and without a
+    // module the call names exactly that one: listing the modules first would
+    // walk every module of the process for the one that is wanted (several
+    // milliseconds a process under Wine). The kernel32 export is used so that
+    // no DLL is loaded by name from the executable's folder.
+    if (opened.full) length = K32GetModuleFileNameExW(opened.handle, nullptr, path, MAX_PATH);
     if (length == 0) {
         DWORD size = MAX_PATH;
         if (QueryFullProcessImageNameW(opened.handle, 0, path, &size)) length = size;

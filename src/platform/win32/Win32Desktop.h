@@ -15,6 +15,7 @@ public:
     void CloseProcess(ProcessHandle process) override;
     std::uint64_t GetProcessCreationTime(ProcessHandle process) override;
     bool GetProcessImagePath(ProcessHandle process, char* buffer, int capacity) override;
+    bool GetProcessImageName(ProcessHandle process, char* buffer, int capacity) override;
     std::uint32_t CurrentProcessId() override;
     void ShowWindowAsync(Hwnd32 window, int command) override;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds both architectures and runs every test: the host tests, then the
-# Windows tests under Wine on a private Xvfb display, in a Wine prefix of the
-# project's own under build/ (never the user's).
+# Windows tests of both builds under Wine on a private Xvfb display, in Wine
+# prefixes of the project's own under build/ (never the user's); the 32-bit
+# build's through a private i386 Wine under qemu-i386.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$ROOT/scripts/build.sh"
@@ -10,6 +11,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/deps.sh"
 # shellcheck source=scripts/wine-env.sh
 source "$ROOT/scripts/wine-env.sh"
+# shellcheck source=scripts/wine-i386.sh
+source "$ROOT/scripts/wine-i386.sh"
 wine_packages
 
 echo "== host tests"
@@ -29,3 +32,19 @@ trap 'stop_xvfb; release_readonly_view' EXIT
 echo "== Windows tests (x86_64, under Wine)"
 mount_readonly_view "$ROOT/build/x64/readonly/source" "$ROOT/build/x64/readonly/view"
 ctest --test-dir "$ROOT/build/x64" --output-on-failure
+release_readonly_view
+wineserver -k >/dev/null 2>&1 || true
+
+# The 32-bit build, the one most users run, in a 64-bit prefix with its WoW64
+# half, through Debian's i386 Wine under qemu-i386 (set up once, kept under
+# build/i386). The programs it hides are the 64-bit helper's, as other
+# programs on 64-bit Windows are.
+echo "== Windows tests (i686, under Wine's i386 loader in qemu-i386)"
+x86_started=$SECONDS
+i386_setup
+i386_prefix "$ROOT/build/wineprefix-x86"
+trap 'i386_stop; stop_xvfb; release_readonly_view' EXIT
+mount_readonly_view "$ROOT/build/x86/readonly/source" "$ROOT/build/x86/readonly/view"
+peer="$ROOT/build/x64/bin"
+DROVALY_PEER_FOLDER="Z:${peer//\//\\}" ctest --test-dir "$ROOT/build/x86" --output-on-failure
+echo "i686 Windows tests: $((SECONDS - x86_started)) s"

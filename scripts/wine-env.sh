@@ -17,10 +17,20 @@ prepare_prefix() {
     mkdir -p "$WINEPREFIX"
     wineboot --init >/dev/null 2>&1 || true
     wineserver -w
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /f >/dev/null 2>&1
-    # The interface's font is not on Linux; let a Japanese font of Debian's stand in.
-    python3 - "$WINEPREFIX/drovaly-fonts.reg" <<'PY'
+    wine_prefix_settings wine
+    wineserver -w
+    touch "$WINEPREFIX/.drovaly-ready"
+  fi
+}
+
+# wine_prefix_settings WINE: what every prefix of the tests needs, written
+# through the given wine loader.
+wine_prefix_settings() {
+  local wine="$1"
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /f >/dev/null 2>&1
+  # The interface's font is not on Linux; let a Japanese font of Debian's stand in.
+  python3 - "$WINEPREFIX/drovaly-fonts.reg" <<'PY'
 import sys
 text = ("Windows Registry Editor Version 5.00\r\n\r\n"
         "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"
@@ -28,10 +38,8 @@ text = ("Windows Registry Editor Version 5.00\r\n\r\n"
         "\"MS PGothic\"=\"Noto Sans CJK JP\"\r\n")
 open(sys.argv[1], "wb").write(b"\xff\xfe" + text.encode("utf-16-le"))
 PY
-    wine regedit /S "$(winepath -w "$WINEPREFIX/drovaly-fonts.reg")" >/dev/null 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.drovaly-ready"
-  fi
+  local reg="$WINEPREFIX/drovaly-fonts.reg"
+  "$wine" regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1
 }
 
 # start_xvfb: starts a private X display and exports DISPLAY.

@@ -26,8 +26,7 @@ protected:
         ASSERT_TRUE(CopyFileW((OwnFolder() + L"Drovaly.exe").c_str(), exe.c_str(), FALSE));
 
         const std::wstring list = folder_.Path() + L"helper-windows.txt";
-        helper_ = std::make_unique<ChildProcess>(OwnFolder() + L"drovaly_test_helper.exe",
-                                                 L"\"" + list + L"\"", folder_.Path());
+        helper_ = std::make_unique<ChildProcess>(HelperExe(), L"\"" + list + L"\"", folder_.Path());
         ASSERT_TRUE(helper_->Started());
         windows_ = ReadHelperWindows(list);
         ASSERT_EQ(windows_.size(), 6u) << "the helper did not report its windows";

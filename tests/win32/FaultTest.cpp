@@ -49,8 +49,8 @@ protected:
 TEST_F(Faults, AProgramEndsWhileItsWindowsAreHidden) {
     // A second program whose windows will be gone at the restore.
     const std::wstring list = session_.Folder() + L"doomed.txt";
-    auto doomed = std::make_unique<ChildProcess>(OwnFolder() + L"drovaly_test_helper.exe",
-                                                 L"\"" + list + L"\"", session_.Folder());
+    auto doomed =
+        std::make_unique<ChildProcess>(HelperExe(), L"\"" + list + L"\"", session_.Folder());
     auto doomedWindows = ReadHelperWindows(list);
     ASSERT_EQ(doomedWindows.size(), 6u);
 

@@ -4,7 +4,14 @@
 // minimal program that listens to the same key and walks the windows once
 // with one ShowWindowAsync each. The two run on the same windows in the same
 // run, alternating. Prints medians and their ratio; never passes or fails.
+// Each size runs with three excluded lists: none; five programs, none of
+// them running; and the windows' own program, whose windows must then stay
+// visible: there the figures are the key-down to Drovaly's record of the
+// hide (its first pass has looked at every window) and to the record's
+// removal (the restore has looked at every window).
 //   drovaly_latency_bench.exe [rounds] [sizes...]
+// DROVALY_BENCH_EXE names another Drovaly.exe to measure (an older build);
+// DROVALY_BENCH_LISTS chooses the lists ("none five own", the default).
 #include <windows.h>
 
 #include <algorithm>
@@ -66,6 +73,69 @@ struct Timing {
     double restore = -1;
 };
 
+bool FileThere(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The time at which the file is there (or gone); -1 on a time-out.
+double WaitFile(const std::wstring& path, bool there, double limitMs) {
+    const double start = NowMs();
+    while (FileThere(path) != there) {
+        if (NowMs() - start > limitMs) return -1;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    return NowMs();
+}
+
+// A hide and a restore by Drovaly with every window's program on its list:
+// timed to its record of the hide and the record's removal. visible is
+// cleared when any window was hidden.
+Timing ToggleExcluded(FocusWindow& focus, const std::vector<HWND>& windows,
+                      const std::wstring& record, bool& visible) {
+    Timing t;
+    focus.BringToFront();
+    double start = NowMs();
+    SendKey(VK_ESCAPE, true);
+    double end = WaitFile(record, true, 15000);
+    focus.BringToFront();
+    SendKey(VK_ESCAPE, false);
+    if (end < 0) return t;
+    t.hide = end - start;
+    PumpFor(milliseconds(1500));
+    for (HWND w : windows) visible = visible && IsWindowVisible(w) != FALSE;
+    focus.BringToFront();
+    start = NowMs();
+    SendKey(VK_ESCAPE, true);
+    end = WaitFile(record, false, 15000);
+    focus.BringToFront();
+    SendKey(VK_ESCAPE, false);
+    if (end > 0) t.restore = end - start;
+    for (HWND w : windows) visible = visible && IsWindowVisible(w) != FALSE;
+    PumpFor(milliseconds(500));
+    return t;
+}
+
+// settings.dat with Esc as the trigger and these programs on the list.
+std::string SettingsExcluding(const std::vector<std::string>& programs) {
+    const std::string none = "\x82\xC8\x82\xB5";  // なし
+    std::string settings = "DVXX" + Le32(100) + std::string(8, '\0') + Le32(27) + TextRecord("Esc");
+    for (int k = 0; k < 3; ++k) settings += Le32(0) + TextRecord(none);
+    settings +=
+        Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(static_cast<std::uint32_t>(programs.size()));
+    for (const std::string& program : programs) settings += TextRecord(program);
+    return settings;
+}
+
+std::string Cp932(const std::wstring& text) {
+    char buffer[1024] = {};
+    const int length = WideCharToMultiByte(932, 0, text.c_str(), static_cast<int>(text.size()),
+                                           buffer, sizeof buffer, nullptr, nullptr);
+    return std::string(buffer, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+enum class ListKind { None, FiveNotRunning, OwnProgram };
+
 // One hide and one restore by whatever program listens to Esc now.
 Timing Toggle(FocusWindow& focus, const std::vector<HWND>& windows) {
     Timing t;
@@ -97,9 +167,17 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {10, 100, 300};
 
+    wchar_t chosen[MAX_PATH] = {};
+    const std::wstring source = GetEnvironmentVariableW(L"DROVALY_BENCH_EXE", chosen, MAX_PATH) > 0
+                                    ? std::wstring(chosen)
+                                    : OwnFolder() + L"Drovaly.exe";
+    const std::string helperPath = Cp932(HelperExe());
+    const char* chosenLists = std::getenv("DROVALY_BENCH_LISTS");
+    const std::string lists = chosenLists != nullptr ? chosenLists : "none five own";
+
     FocusWindow focus;
-    std::printf("%-8s %-7s %12s %12s %7s %12s %12s %7s\n", "windows", "rounds", "hide_ms",
-                "floor_ms", "ratio", "restore_ms", "floor_ms", "ratio");
+    std::printf("%-8s %-6s %-7s %12s %12s %7s %12s %12s %7s\n", "windows", "list", "rounds",
+                "hide_ms", "floor_ms", "ratio", "restore_ms", "floor_ms", "ratio");
     for (int count : sizes) {
         TempFolder folder;
         std::vector<std::unique_ptr<ChildProcess>> helpers;
@@ -108,8 +186,7 @@ int main(int argc, char** argv) {
             const int share = count / kHelperProcesses + (p < count % kHelperProcesses ? 1 : 0);
             const std::wstring list = folder.Path() + L"helper" + std::to_wstring(p) + L".txt";
             helpers.push_back(std::make_unique<ChildProcess>(
-                OwnFolder() + L"drovaly_test_helper.exe",
-                L"\"" + list + L"\" many " + std::to_wstring(share), folder.Path()));
+                HelperExe(), L"\"" + list + L"\" many " + std::to_wstring(share), folder.Path()));
             for (auto& entry : ReadHelperWindows(list)) windows.push_back(entry.second);
         }
         if (static_cast<int>(windows.size()) != count) {
@@ -117,47 +194,75 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::wstring exe = folder.Path() + L"Drovaly.exe";
-        CopyFileW((OwnFolder() + L"Drovaly.exe").c_str(), exe.c_str(), FALSE);
+        CopyFileW(source.c_str(), exe.c_str(), FALSE);
+        const std::wstring record = folder.Path() + L"hidden.dat";
 
-        std::vector<double> hide, hideFloor, restore, restoreFloor;
-        for (int round = 0; round < rounds; ++round) {
-            {
-                ChildProcess drovaly(exe, L"-autorun", folder.Path());
-                WaitForMainWindowOf(drovaly.Id(), false);
-                PumpFor(milliseconds(700));
-                Timing t = Toggle(focus, windows);
-                hide.push_back(t.hide);
-                restore.push_back(t.restore);
-                drovaly.End();
+        for (ListKind kind : {ListKind::None, ListKind::FiveNotRunning, ListKind::OwnProgram}) {
+            const char* list = kind == ListKind::None             ? "none"
+                               : kind == ListKind::FiveNotRunning ? "five"
+                                                                  : "own";
+            if (lists.find(list) == std::string::npos) continue;
+            std::vector<std::string> programs;
+            if (kind == ListKind::FiveNotRunning) {
+                for (char c = 'a'; c < 'f'; ++c) {
+                    programs.push_back(std::string("C:\\Program Files\\Vendor\\") + c + ".exe");
+                }
+            } else if (kind == ListKind::OwnProgram) {
+                programs.push_back(helperPath);
             }
-            {
-                ChildProcess reference(OwnFolder() + L"drovaly_reference_toggler.exe", L"",
-                                       folder.Path());
-                PumpFor(milliseconds(700));
-                Timing t = Toggle(focus, windows);
-                hideFloor.push_back(t.hide);
-                restoreFloor.push_back(t.restore);
-                reference.End();
+            WriteFileBytes(folder.Path() + L"settings.dat", SettingsExcluding(programs));
+            bool stayedVisible = true;
+
+            std::vector<double> hide, hideFloor, restore, restoreFloor;
+            for (int round = 0; round < rounds; ++round) {
+                {
+                    ChildProcess drovaly(exe, L"-autorun", folder.Path());
+                    WaitForMainWindowOf(drovaly.Id(), false);
+                    PumpFor(milliseconds(700));
+                    Timing t = kind == ListKind::OwnProgram
+                                   ? ToggleExcluded(focus, windows, record, stayedVisible)
+                                   : Toggle(focus, windows);
+                    hide.push_back(t.hide);
+                    restore.push_back(t.restore);
+                    drovaly.End();
+                    // A round cut short leaves its record for the next start
+                    // to take back; every round starts from none.
+                    DeleteFileW(record.c_str());
+                }
+                {
+                    ChildProcess reference(OwnFolder() + L"drovaly_reference_toggler.exe", L"",
+                                           folder.Path());
+                    PumpFor(milliseconds(700));
+                    Timing t = Toggle(focus, windows);
+                    hideFloor.push_back(t.hide);
+                    restoreFloor.push_back(t.restore);
+                    reference.End();
+                }
+                // After a lost key the windows may be left hidden: the next
+                // round starts with all of them shown.
+                for (HWND w : windows) {
+                    if (!IsWindowVisible(w)) ShowWindowAsync(w, SW_SHOWNOACTIVATE);
+                }
+                WaitAll(windows, true, 5000);
             }
-            // After a lost key the windows may be left hidden: the next round
-            // starts with all of them shown.
-            for (HWND w : windows) {
-                if (!IsWindowVisible(w)) ShowWindowAsync(w, SW_SHOWNOACTIVATE);
+            const double h = Median(hide), hf = Median(hideFloor);
+            const double r = Median(restore), rf = Median(restoreFloor);
+            // Rounds in which every key reached its program, of those run.
+            int whole = 0;
+            for (int i = 0; i < rounds; ++i) {
+                const std::size_t at = static_cast<std::size_t>(i);
+                whole +=
+                    hide[at] > 0 && restore[at] > 0 && hideFloor[at] > 0 && restoreFloor[at] > 0;
             }
-            WaitAll(windows, true, 5000);
+            const std::string measured = std::to_string(whole) + "/" + std::to_string(rounds);
+            std::printf("%-8d %-6s %-7s %12.1f %12.1f %7.2f %12.1f %12.1f %7.2f%s\n", count, list,
+                        measured.c_str(), h, hf, hf > 0 ? h / hf : 0.0, r, rf,
+                        rf > 0 ? r / rf : 0.0,
+                        kind != ListKind::OwnProgram ? ""
+                        : stayedVisible              ? "  (all stayed visible)"
+                                                     : "  (A LISTED PROGRAM'S WINDOW WAS HIDDEN)");
+            std::fflush(stdout);
         }
-        const double h = Median(hide), hf = Median(hideFloor);
-        const double r = Median(restore), rf = Median(restoreFloor);
-        // Rounds in which every key reached its program, of those run.
-        int whole = 0;
-        for (int i = 0; i < rounds; ++i) {
-            const std::size_t at = static_cast<std::size_t>(i);
-            whole += hide[at] > 0 && restore[at] > 0 && hideFloor[at] > 0 && restoreFloor[at] > 0;
-        }
-        const std::string measured = std::to_string(whole) + "/" + std::to_string(rounds);
-        std::printf("%-8d %-7s %12.1f %12.1f %7.2f %12.1f %12.1f %7.2f\n", count, measured.c_str(),
-                    h, hf, hf > 0 ? h / hf : 0.0, r, rf, rf > 0 ? r / rf : 0.0);
-        std::fflush(stdout);
     }
     return 0;
 }

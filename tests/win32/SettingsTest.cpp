@@ -118,8 +118,7 @@ TEST_F(Settings, DoubleClickFiresOnADoubleClickOnly) {
 TEST_F(Settings, AProgramAddedThroughTheDialogIsNotHidden) {
     // A second program with its own windows, from another executable.
     const std::wstring other = session_.Folder() + L"other_helper.exe";
-    ASSERT_TRUE(
-        CopyFileW((OwnFolder() + L"drovaly_test_helper.exe").c_str(), other.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(HelperExe().c_str(), other.c_str(), FALSE));
     const std::wstring list = session_.Folder() + L"other-windows.txt";
     ChildProcess otherProcess(other, L"\"" + list + L"\"", session_.Folder());
     auto otherWindows = ReadHelperWindows(list);
@@ -142,7 +141,7 @@ TEST_F(Settings, AProgramAddedThroughTheDialogIsNotHidden) {
     HWND name = nullptr;
     for (HWND edit : {FindChild(dialog, L"Edit", L"")}) name = edit;
     ASSERT_NE(name, nullptr) << "no file name field";
-    const std::wstring helperExe = OwnFolder() + L"drovaly_test_helper.exe";
+    const std::wstring helperExe = HelperExe();
     SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(helperExe.c_str()));
     SetForegroundWindow(dialog);
     SetFocus(name);

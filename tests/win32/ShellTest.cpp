@@ -54,26 +54,8 @@ TEST(Tray, CloseWithResidentTickedHidesToTheTrayAndTheMenuEndsTheProgram) {
 
     // Its right button opens the menu; "終了" ends the program although the
     // box is ticked.
-    // The menu is chosen with the keyboard; when Wine loses a key, the menu
-    // is opened and chosen from again.
     bool menuShown = false;
-    DWORD exitCode = STILL_ACTIVE;
-    for (int attempt = 0; attempt < 3 && exitCode == STILL_ACTIVE; ++attempt) {
-        PostMessageW(main, kTrayCallback, 1, WM_RBUTTONDOWN);
-        HWND menu = nullptr;
-        if (!WaitUntil([&] {
-                menu = FindWindowW(L"#32768", nullptr);
-                return menu != nullptr && IsWindowVisible(menu);
-            })) {
-            continue;
-        }
-        menuShown = true;
-        PumpFor(milliseconds(200));
-        TapKey(VK_DOWN);  // the menu's one item, "終了"
-        TapKey(VK_RETURN);
-        exitCode = session.Process().WaitForExit(5000);
-        if (exitCode == STILL_ACTIVE && IsWindowVisible(menu)) TapKey(VK_ESCAPE);
-    }
+    const DWORD exitCode = ExitThroughTrayMenu(main, session.Process(), menuShown);
     ASSERT_TRUE(menuShown) << "no tray menu";
     EXPECT_EQ(exitCode, 0u) << "終了 did not end the program";
     const std::string bytes = ReadFileBytes(settings);

@@ -1,5 +1,7 @@
 // Many hide/restore cycles with windows of several programs, some of them
-// closing and opening while hidden, with triggers of all three kinds.
+// closing and opening while hidden, with triggers of all three kinds; every
+// fourth cycle the program is killed while the windows are hidden, at a
+// random moment of the hide or after it, and started again.
 // DROVALY_SOAK_CYCLES and DROVALY_SOAK_WINDOWS set the size (the test
 // command runs a short form; scripts/bench.sh the full one).
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,8 +71,7 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
     for (int p = 0; p < kProcesses; ++p) {
         const std::wstring list = session.Folder() + L"soak" + std::to_wstring(p) + L".txt";
         helpers.push_back(std::make_unique<ChildProcess>(
-            OwnFolder() + L"drovaly_test_helper.exe",
-            L"\"" + list + L"\" many " + std::to_wstring(windowCount / kProcesses),
+            HelperExe(), L"\"" + list + L"\" many " + std::to_wstring(windowCount / kProcesses),
             session.Folder()));
         ASSERT_EQ(static_cast<int>(ReadHelperWindows(list).size()), windowCount / kProcesses);
         search.processes.insert(helpers.back()->Id());
@@ -111,6 +113,11 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
     FocusWindow focus;
     HANDLE drovaly = session.Process().Handle();
     std::size_t workingSetEarly = 0;
+    // The moments of the kills vary from run to run but can be replayed:
+    // the seed is printed.
+    const unsigned seed = static_cast<unsigned>(GetTickCount());
+    std::mt19937 random(seed);
+    int kills = 0;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         SCOPED_TRACE(cycle);
         const int kind = cycle % 3;
@@ -130,6 +137,20 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
         };
         ASSERT_TRUE(fire([&] { return allVisible(false); }, anyChangedFrom(true)))
             << "hide, trigger kind " << kind << "; " << hiddenNow() << " hidden";
+        if (cycle % 4 == 3) {
+            // Killed during the hide's follow-up passes or after them, never
+            // in the first milliseconds, before the record of the first pass
+            // can exist. The next run's first trigger must show everything.
+            const int moment = std::uniform_int_distribution<int>(50, 1300)(random);
+            PumpFor(milliseconds(moment));
+            ASSERT_TRUE(TerminateProcess(drovaly, 1));
+            ASSERT_EQ(session.Process().WaitForExit(5000), 1u);
+            session.Start();
+            ASSERT_NE(session.WaitForMainWindow(), nullptr)
+                << "the program did not start again after the kill " << moment << " ms in";
+            drovaly = session.Process().Handle();
+            ++kills;
+        }
         PumpFor(milliseconds(400));
         // One program closes a hidden window and opens a new one.
         std::vector<HWND> now = current();
@@ -150,7 +171,13 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
     ASSERT_GE(journal.size(), 8u);
     std::uint32_t count = 0;
     std::memcpy(&count, journal.data() + 4, 4);
-    EXPECT_EQ(journal.size(), 8u + 4u * count);
+    // A kill between an append's handles and its count leaves handles the
+    // count does not claim yet; never a count beyond the handles.
+    if (kills == 0) {
+        EXPECT_EQ(journal.size(), 8u + 4u * count);
+    } else {
+        EXPECT_GE(journal.size(), 8u + 4u * count);
+    }
     std::set<std::uint32_t> listed;
     for (std::size_t at = 8; at + 4 <= journal.size(); at += 4) {
         std::uint32_t h;
@@ -168,9 +195,10 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
 
     const std::size_t workingSetLate = WorkingSet(drovaly);
     std::printf(
-        "soak: %d cycles, %d windows over %d programs; working set %zu KiB after 3 cycles, "
-        "%zu KiB at the end\n",
-        cycles, windowCount, kProcesses, workingSetEarly / 1024, workingSetLate / 1024);
+        "soak: %d cycles, %d windows over %d programs, %d kills (seed %u); working set %zu KiB "
+        "after 3 cycles, %zu KiB at the end\n",
+        cycles, windowCount, kProcesses, kills, seed, workingSetEarly / 1024,
+        workingSetLate / 1024);
     if (workingSetEarly > 0 && workingSetLate > 0) {
         EXPECT_LT(workingSetLate, workingSetEarly + 4u * 1024 * 1024) << "the working set grew";
     }

@@ -1,6 +1,8 @@
 // The Win32 adapters against real windows, processes and input.
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h
+#include <shellapi.h>
 
 #include <algorithm>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/win32/Text.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32RawInput.h"
+#include "platform/win32/Win32Shell.h"
 
 namespace drovaly::win32 {
 namespace {
@@ -142,6 +145,75 @@ TEST(Win32Adapters, ProcessPathOfThisProgram) {
     EXPECT_FALSE(desktop.GetProcessImagePath(0, path, sizeof path));
     EXPECT_EQ(desktop.GetProcessCreationTime(0), 0u);
     EXPECT_EQ(desktop.GetWindowProcessId(0x7FFFFFF0u), 0u);
+}
+
+// Another program, of the other bitness in the 32-bit run (a 32-bit process
+// cannot read a 64-bit one's modules; the image name serves instead), as the
+// exclusion test and the hide meet it.
+TEST(Win32Adapters, AnotherProgramsProcessAndWindows) {
+    wintest::TempFolder folder;
+    const std::wstring list = folder.Path() + L"peer.txt";
+    wintest::ChildProcess peer(wintest::HelperExe(), L"\"" + list + L"\"", folder.Path());
+    ASSERT_TRUE(peer.Started());
+    const auto windows = wintest::ReadHelperWindows(list);
+    ASSERT_EQ(windows.size(), 6u);
+
+    Win32Desktop desktop;
+    const HWND captioned = windows.at("captioned");
+    // The handle the peer wrote, seen through 32 bits and widened again.
+    EXPECT_EQ(ToHwnd(ToHwnd32(captioned)), captioned);
+    EXPECT_TRUE(Contains(Collect(), captioned));
+    EXPECT_EQ(desktop.GetWindowProcessId(ToHwnd32(captioned)), peer.Id());
+
+    IDesktop::ProcessHandle process = desktop.OpenProcess(peer.Id());
+    ASSERT_NE(process, 0u);
+    std::string expected;
+    const std::wstring exe = wintest::HelperExe();
+    ASSERT_TRUE(WideToCp932(exe.c_str(), static_cast<int>(exe.size()), expected));
+    LowerSingleByteLetters(expected.data(), expected.size());
+    char path[260];
+    ASSERT_TRUE(desktop.GetProcessImagePath(process, path, sizeof path));
+    std::string got = path;
+    LowerSingleByteLetters(got.data(), got.size());
+    EXPECT_EQ(got, expected);
+    ASSERT_TRUE(desktop.GetProcessImageName(process, path, sizeof path));
+    got = path;
+    LowerSingleByteLetters(got.data(), got.size());
+    EXPECT_EQ(got.substr(FileNameStart(got.c_str(), got.size())),
+              expected.substr(FileNameStart(expected.c_str(), expected.size())));
+
+    FILETIME created, exited, kernel, user;
+    ASSERT_TRUE(GetProcessTimes(peer.Handle(), &created, &exited, &kernel, &user));
+    EXPECT_EQ(desktop.GetProcessCreationTime(process),
+              static_cast<std::uint64_t>(created.dwHighDateTime) << 32 | created.dwLowDateTime);
+    desktop.CloseProcess(process);
+
+    desktop.ShowWindowAsync(ToHwnd32(captioned), kSwHide);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(captioned); }));
+    desktop.ShowWindowAsync(ToHwnd32(captioned), kSwShowNormal);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(captioned) != FALSE; }));
+}
+
+// The record the shell is given is the first form's, of this build's size;
+// the shell takes one icon per window and id and refuses a second.
+TEST(Win32Adapters, TheShellTakesOneIconPerWindowAndId) {
+    static_assert(NOTIFYICONDATAW_V1_SIZE == (sizeof(void*) == 4 ? 152 : 168),
+                  "the first form of the record");
+    OwnedWindow w(MakeWindow(L"tray", WS_OVERLAPPEDWINDOW));
+    HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
+    Win32NotifyIcon shell(icon);
+    INotifyIcon::Record record;
+    record.window = ToHwnd32(w.handle);
+    record.id = 1;
+    record.flags = 7;
+    record.callbackMessage = WM_USER;
+    record.tip = texts::kMainCaption;
+    std::uint32_t error = 0;
+    ASSERT_TRUE(shell.Add(record, error)) << "error " << error;
+    EXPECT_FALSE(shell.Add(record, error)) << "a second icon of the same window and id";
+    shell.Delete(record);
+    EXPECT_TRUE(shell.Add(record, error)) << "added again after a delete";
+    shell.Delete(record);
 }
 
 TEST(Win32Adapters, TextConversionRefusesWhatCodePage932CannotHold) {

@@ -310,10 +310,40 @@ std::unique_ptr<ChildProcess> DrovalySession::StartAnother(const std::wstring& a
                                           folder_.Path());
 }
 
+DWORD ExitThroughTrayMenu(HWND main, ChildProcess& process, bool& menuShown) {
+    menuShown = false;
+    DWORD exitCode = STILL_ACTIVE;
+    for (int attempt = 0; attempt < 3 && exitCode == STILL_ACTIVE; ++attempt) {
+        PostMessageW(main, WM_USER, 1, WM_RBUTTONDOWN);  // the icon's callback
+        HWND menu = nullptr;
+        if (!WaitUntil([&] {
+                menu = FindWindowW(L"#32768", nullptr);
+                return menu != nullptr && IsWindowVisible(menu);
+            })) {
+            continue;
+        }
+        menuShown = true;
+        PumpFor(std::chrono::milliseconds(200));
+        TapKey(VK_DOWN);  // the menu's one item, "終了"
+        TapKey(VK_RETURN);
+        exitCode = process.WaitForExit(5000);
+        if (exitCode == STILL_ACTIVE && IsWindowVisible(menu)) TapKey(VK_ESCAPE);
+    }
+    return exitCode;
+}
+
+std::wstring HelperExe() {
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"DROVALY_PEER_FOLDER", folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return OwnFolder() + L"drovaly_test_helper.exe";
+    std::wstring path(folder, length);
+    if (path.back() != L'\\') path += L'\\';
+    return path + L"drovaly_test_helper.exe";
+}
+
 HelperWindows::HelperWindows(const std::wstring& folder) {
     const std::wstring list = folder + L"helper-windows.txt";
-    process_ = std::make_unique<ChildProcess>(OwnFolder() + L"drovaly_test_helper.exe",
-                                              L"\"" + list + L"\"", folder);
+    process_ = std::make_unique<ChildProcess>(HelperExe(), L"\"" + list + L"\"", folder);
     windows_ = ReadHelperWindows(list);
 }
 

@@ -21,6 +21,11 @@ void PumpFor(std::chrono::milliseconds duration);
 // The folder of the running test executable, with a trailing backslash.
 std::wstring OwnFolder();
 
+// The helper program whose windows the tests hide: by default the one beside
+// the tests; DROVALY_PEER_FOLDER names another build's folder (the 32-bit
+// tests take the 64-bit helper, as other programs on 64-bit Windows are).
+std::wstring HelperExe();
+
 // A fresh folder under the temporary folder, removed with its files at the end.
 class TempFolder {
 public:
@@ -159,6 +164,12 @@ RECT PlaceIn(HWND window, HWND parent);
 HWND FindChild(HWND parent, const wchar_t* className, const std::wstring& text);
 // The child of parent with the class at the place's top left corner.
 HWND ChildAt(HWND parent, const wchar_t* className, int left, int top);
+
+// Chooses "終了" from the tray menu of the main window, as a user does with
+// the icon's right button; the menu is opened and chosen from again when
+// Wine loses a key. The process's exit code, or STILL_ACTIVE when it did not
+// end; menuShown tells whether the menu ever opened.
+DWORD ExitThroughTrayMenu(HWND main, ChildProcess& process, bool& menuShown);
 
 // A 32-bit little-endian integer as the system's files hold it.
 std::string Le32(std::uint32_t value);

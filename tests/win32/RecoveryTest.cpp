@@ -1,0 +1,133 @@
+// What a user owns survives the program's end: windows hidden when it was
+// killed or ended from the tray come back with the next run's first trigger,
+// and settings.dat held by another program at start-up is never lost.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "WinTestSupport.h"
+
+namespace drovaly::wintest {
+namespace {
+
+using std::chrono::milliseconds;
+
+bool FileExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+class EndedRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(session_.WaitForMainWindow(), nullptr);
+        helper_ = std::make_unique<HelperWindows>(session_.Folder());
+        ASSERT_EQ(helper_->size(), 6u);
+    }
+    bool Hidden() {
+        return !helper_->Visible("captioned") && !helper_->Visible("popup_titled") &&
+               !helper_->Visible("minimised");
+    }
+    bool Shown() {
+        return helper_->Visible("captioned") && helper_->Visible("popup_titled") &&
+               helper_->Visible("minimised");
+    }
+    // Hides the helper's windows and waits for the hide's passes to end.
+    void Hide() {
+        ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Hidden(); }));
+        PumpFor(milliseconds(1500));
+        ASSERT_TRUE(Hidden());
+        ASSERT_TRUE(FileExists(session_.Folder() + L"hidden.dat")) << "no record of the hide";
+    }
+    // Starts the program again and shows the windows with one trigger.
+    void RestartAndRestore() {
+        session_.Start();
+        ASSERT_NE(session_.WaitForMainWindow(), nullptr) << "the program did not start again";
+        EXPECT_TRUE(Hidden()) << "the start showed windows by itself";
+        ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Shown(); }))
+            << "the next run's first trigger did not bring the windows back";
+        EXPECT_TRUE(WaitUntil([&] { return !FileExists(session_.Folder() + L"hidden.dat"); }))
+            << "the restore left the record";
+        // And the run goes on as usual: the next trigger hides again.
+        PumpFor(milliseconds(600));
+        EXPECT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Hidden(); }));
+        PumpFor(milliseconds(1500));
+        EXPECT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Shown(); }));
+    }
+
+    DrovalySession session_;
+    FocusWindow focus_;
+    std::unique_ptr<HelperWindows> helper_;
+};
+
+TEST_F(EndedRun, WindowsHiddenWhenTheProgramWasKilledComeBack) {
+    Hide();
+    ASSERT_TRUE(TerminateProcess(session_.Process().Handle(), 1));
+    ASSERT_EQ(session_.Process().WaitForExit(5000), 1u);
+    RestartAndRestore();
+}
+
+TEST_F(EndedRun, WindowsHiddenWhenTheTrayMenuEndedTheProgramComeBack) {
+    Hide();
+    bool menuShown = false;
+    ASSERT_EQ(ExitThroughTrayMenu(session_.Main(), session_.Process(), menuShown), 0u);
+    ASSERT_TRUE(menuShown);
+    EXPECT_TRUE(Hidden()) << "the end of the program showed the windows";
+    RestartAndRestore();
+}
+
+// settings.dat with Esc as the trigger and one program on the excluded list.
+std::string SettingsWithOneProgram() {
+    const std::string none = "\x82\xC8\x82\xB5";  // なし
+    std::string settings = "DVXX" + Le32(100) + std::string(8, '\0') + Le32(27) + TextRecord("Esc");
+    for (int k = 0; k < 3; ++k) settings += Le32(0) + TextRecord(none);
+    return settings + Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(1) +
+           TextRecord("C:\\nowhere\\kept.exe");
+}
+
+TEST(HeldSettings, AFileHeldByAnotherProgramAtStartIsNeverLost) {
+    struct Row {
+        const char* name;
+        DWORD share;  // what the other program lets others do meanwhile
+        bool loaded;  // the program read the file
+        bool keptBeside;
+    } rows[] = {
+        {"a search indexer reading with read sharing", FILE_SHARE_READ, true, false},
+        {"a program holding it without sharing", 0, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DrovalySession session(L"", false);
+        const std::wstring path = session.Folder() + L"settings.dat";
+        const std::string original = SettingsWithOneProgram();
+        ASSERT_TRUE(WriteFileBytes(path, original));
+        HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, row.share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        session.Start();
+        HWND main = session.WaitForMainWindow();
+        ASSERT_NE(main, nullptr);
+        HWND list = ChildAt(ChildAt(main, L"Button", 8, 248), L"SysListView32", 8, 32);
+        EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), row.loaded ? 1 : 0);
+        CloseHandle(held);  // the other program lets go
+
+        // A minimise saves; what could not be read is kept beside first.
+        PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(main); }));
+        const std::wstring backup = session.Folder() + L"settings.dat.bak";
+        if (row.keptBeside) {
+            ASSERT_TRUE(WaitUntil([&] { return FileExists(backup); })) << "nothing was kept beside";
+            EXPECT_EQ(ReadFileBytes(backup), original);
+        } else {
+            PumpFor(milliseconds(500));
+            EXPECT_FALSE(FileExists(backup));
+            EXPECT_EQ(ReadFileBytes(path), original) << "the save lost the file's content";
+        }
+        EXPECT_EQ(ReadFileBytes(path).substr(0, 4), "DVXX");
+    }
+}
+
+}  // namespace
+}  // namespace drovaly::wintest

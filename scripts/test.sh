@@ -15,6 +15,9 @@ source "$ROOT/scripts/wine-env.sh"
 source "$ROOT/scripts/wine-i386.sh"
 wine_packages
 
+echo "== formatting"
+"$ROOT/scripts/format.sh"
+
 echo "== host tests"
 ctest --test-dir "$ROOT/build/host" --output-on-failure
 

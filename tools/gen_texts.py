@@ -81,11 +81,13 @@ def main():
         "// tools/gen_texts.py, which holds them in readable form.",
         "namespace drovaly::texts {",
         "",
+        "// One text a line, as written.",
+        "// clang-format off",
     ]
     for name, text in TEXTS:
         lines.append(f"// {text}")
         lines.append(f"inline constexpr char {name}[] = {literal(text)};")
-    lines += ["", "}  // namespace drovaly::texts", ""]
+    lines += ["// clang-format on", "", "}  // namespace drovaly::texts", ""]
     root = pathlib.Path(__file__).resolve().parent.parent
     (root / "src/app/Texts.h").write_text("\n".join(lines), encoding="utf-8")
 

@@ -8,14 +8,7 @@
 namespace drovaly {
 namespace {
 
-constexpr std::uint32_t kWmClose = 16;
-constexpr std::uint32_t kWmQueryEndSession = 17;
-constexpr std::uint32_t kWmEndSession = 22;
-constexpr std::uint32_t kWmSysCommand = 274;
-constexpr std::uint32_t kWmUser = 1024;
 constexpr std::uintptr_t kScMinimize = 0xF020;
-constexpr std::intptr_t kWmLButtonDown = 513;
-constexpr std::intptr_t kWmRButtonDown = 516;
 constexpr std::uint32_t kTrayIconId = 1;
 constexpr std::uint32_t kNifMessageIconTip = 7;
 

@@ -4,6 +4,8 @@
 // tools/gen_texts.py, which holds them in readable form.
 namespace drovaly::texts {
 
+// One text a line, as written.
+// clang-format off
 // 入力機器の取得に失敗しました
 inline constexpr char kRawInputFailed[] = "\x93\xFC\x97\xCD\x8B@\x8A\xED\x82\xCC\x8E\xE6\x93\xBE\x82\xC9\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD";
 // エラーコード: 
@@ -100,5 +102,6 @@ inline constexpr char kPathNotStorable[] = "\x82\xB1\x82\xCC\x83p\x83X\x82\xCC\x
 inline constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 // -autorun
 inline constexpr char kAutorunSwitch[] = "-autorun";
+// clang-format on
 
 }  // namespace drovaly::texts

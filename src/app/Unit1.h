@@ -13,6 +13,8 @@
 #include "platform/Files.h"
 #include "platform/Forms.h"
 #include "platform/Input.h"
+#include "platform/OpenFileDialog.h"
+#include "platform/Shell.h"
 #include "platform/System.h"
 #include "platform/Types.h"
 #include "settings/SettingsFile.h"

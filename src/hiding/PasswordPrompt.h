@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-namespace drovaly {
+#include "platform/Forms.h"
 
-enum : int { kModalResultNone = 0, kModalResultOk = 1, kModalResultCancel = 2 };
+namespace drovaly {
 
 // The password dialog as a restore uses it.
 class IPasswordPrompt {

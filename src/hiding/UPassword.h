@@ -7,14 +7,6 @@
 
 namespace drovaly {
 
-// Runs a form modally: shows it, handles messages (through the application's
-// hooks) until the form has a modal result, hides it and returns the result.
-class IModalRunner {
-public:
-    virtual ~IModalRunner() = default;
-    virtual int RunModal(TForm& form) = 0;
-};
-
 // The password dialog of a restore.
 class TPasswordDlg : public TForm, public IPasswordPrompt {
 public:

@@ -65,13 +65,10 @@ bool ContainsHandle(const Hwnd32* list, Hwnd32 handle, int n) {
 }
 
 void LowerSingleByteLetters(char* text, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
+    // The trail byte belongs to its character, whatever its value.
+    for (std::size_t i = 0; i < length; i += Cp932CharWidth(text, i, length)) {
         auto byte = static_cast<unsigned char>(text[i]);
-        if (IsCp932LeadByte(byte)) {
-            ++i;  // the trail byte belongs to the character, whatever its value
-        } else if (byte >= 'A' && byte <= 'Z') {
-            text[i] = static_cast<char>(byte + 0x20);
-        }
+        if (byte >= 'A' && byte <= 'Z') text[i] = static_cast<char>(byte + 0x20);
     }
 }
 
@@ -95,13 +92,9 @@ bool PathMatchesAny(const char* path, const std::vector<std::string>& entries) {
 
 std::size_t FileNameStart(const char* path, std::size_t length) {
     std::size_t start = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        auto byte = static_cast<unsigned char>(path[i]);
-        if (IsCp932LeadByte(byte)) {
-            ++i;  // a trail byte of 0x5C is no backslash
-        } else if (byte == '\\') {
-            start = i + 1;
-        }
+    // A trail byte of 0x5C is no backslash.
+    for (std::size_t i = 0; i < length; i += Cp932CharWidth(path, i, length)) {
+        if (path[i] == '\\') start = i + 1;
     }
     return start;
 }

@@ -15,7 +15,7 @@ public:
     virtual ~TForm() = default;
     std::string Name;
     std::string ClassName;  // the window class, as the form framework names it
-    std::string Caption;  // code page 932
+    std::string Caption;    // code page 932
     int ClientWidth = 0;
     int ClientHeight = 0;
     std::string FontName;  // code page 932
@@ -34,9 +34,16 @@ private:
     Hwnd32 handle_ = 0;
 };
 
-}  // namespace drovaly
+// What a modal form closes with.
+enum : int { kModalResultNone = 0, kModalResultOk = 1, kModalResultCancel = 2 };
 
-namespace drovaly {
+// Runs a form modally: shows it, handles messages (through the application's
+// hooks) until the form has a modal result, hides it and returns the result.
+class IModalRunner {
+public:
+    virtual ~IModalRunner() = default;
+    virtual int RunModal(TForm& form) = 0;
+};
 
 // One message as a window procedure gets it, with the result it returns.
 struct TMessage {
@@ -77,44 +84,6 @@ public:
     virtual void Popup(TPopupMenu& menu, Hwnd32 owner, int x, int y) = 0;
     // The message the shell broadcasts when the taskbar has been made anew.
     virtual std::uint32_t TaskbarCreatedMessage() = 0;
-};
-
-// The notification-area icon.
-class INotifyIcon {
-public:
-    virtual ~INotifyIcon() = default;
-    struct Record {
-        Hwnd32 window = 0;
-        std::uint32_t id = 0;
-        std::uint32_t flags = 0;
-        std::uint32_t callbackMessage = 0;
-        std::string tip;  // code page 932, at most 63 bytes
-    };
-    // NIM_ADD with the form's icon; false and the error code on failure.
-    virtual bool Add(const Record& record, std::uint32_t& errorCode) = 0;
-    virtual void Delete(const Record& record) = 0;
-};
-
-// The command line, split as the platform splits it: index 0 is the program.
-class ICommandLine {
-public:
-    virtual ~ICommandLine() = default;
-    virtual std::vector<std::string> Arguments() = 0;
-};
-
-}  // namespace drovaly
-
-namespace drovaly {
-
-// The open-file dialog of the excluded-program list.
-class IOpenFileDialog {
-public:
-    virtual ~IOpenFileDialog() = default;
-    enum class Result { Chosen, Cancelled, NotStorable };
-    // Runs the dialog with the filter ("description|pattern"). Chosen: path
-    // holds the full path as code page 932, at most 259 bytes. NotStorable:
-    // the chosen path has characters code page 932 cannot hold, or is longer.
-    virtual Result Execute(const std::string& filter, std::string& path) = 0;
 };
 
 }  // namespace drovaly

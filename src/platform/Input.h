@@ -51,10 +51,6 @@ public:
     virtual std::uint32_t GetTickCount() = 0;
 };
 
-}  // namespace drovaly
-
-namespace drovaly {
-
 // The keyboard focus of the GUI thread and the names of keys.
 class IKeyboardFocus {
 public:

@@ -16,10 +16,6 @@ public:
     virtual void Close(Handle handle) = 0;
 };
 
-}  // namespace drovaly
-
-namespace drovaly {
-
 // The registry value that starts the program at logon.
 class IRegistry {
 public:

@@ -20,11 +20,18 @@ struct Msg {
 
 // Message numbers and show commands the logic relies on.
 enum : std::uint32_t {
+    kWmClose = 16,
+    kWmQueryEndSession = 17,
+    kWmEndSession = 22,
+    kWmInput = 255,
     kWmKeyDown = 256,
     kWmKeyUp = 257,
     kWmSysKeyDown = 260,
     kWmSysKeyUp = 261,
-    kWmInput = 255,
+    kWmSysCommand = 274,
+    kWmLButtonDown = 513,
+    kWmRButtonDown = 516,
+    kWmUser = 1024,
 };
 
 enum : int {

@@ -11,12 +11,8 @@ namespace {
 // Positions of the path's single-byte characters; trail bytes never count.
 template <typename Visit>
 void ForEachSingleByte(const std::string& text, Visit visit) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsCp932LeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-            ++i;
-            continue;
-        }
-        visit(i);
+    for (std::size_t i = 0; i < text.size(); i += Cp932CharWidth(text.data(), i, text.size())) {
+        if (Cp932CharWidth(text.data(), i, text.size()) == 1) visit(i);
     }
 }
 
@@ -25,7 +21,7 @@ constexpr int kDeleteKey = 46;
 }  // namespace
 
 PathParts SplitPath(const std::string& path) {
-    std::size_t last = std::string::npos;       // the last delimiter
+    std::size_t last = std::string::npos;        // the last delimiter
     std::size_t beforeLast = std::string::npos;  // the single-byte character before it
     std::size_t previous = std::string::npos;
     ForEachSingleByte(path, [&](std::size_t i) {
@@ -39,8 +35,8 @@ PathParts SplitPath(const std::string& path) {
     // directly before the delimiter means no delimiter precedes it.
     if (last == std::string::npos) return PathParts{path, std::string()};
     PathParts parts{path.substr(last + 1), path.substr(0, last + 1)};
-    bool delimiterBefore = last > 0 && beforeLast == last - 1 &&
-                           (path[beforeLast] == '\\' || path[beforeLast] == ':');
+    bool delimiterBefore =
+        last > 0 && beforeLast == last - 1 && (path[beforeLast] == '\\' || path[beforeLast] == ':');
     if (path[last] == '\\' && last > 0 && !delimiterBefore) parts.directory.pop_back();
     return parts;
 }
@@ -59,7 +55,8 @@ void TForm1::Button1Click() {
             break;
         case IOpenFileDialog::Result::NotStorable:
             // Stored altered, the entry would never match the program.
-            ShowMessageBox(platform_.messageBoxes, texts::kPathNotStorable, texts::kErrorCaption, 0);
+            ShowMessageBox(platform_.messageBoxes, texts::kPathNotStorable, texts::kErrorCaption,
+                           0);
             break;
         case IOpenFileDialog::Result::Cancelled:
             break;

@@ -72,7 +72,7 @@ TEST(HideRestore, HidesEveryQualifyingWindowAndShowsThemAgainInListOrder) {
 TEST(HideRestore, FollowUpPasses) {
     struct Row {
         const char* name;
-        int slowDelay;                // response delay of the second window
+        int slowDelay;  // response delay of the second window
         int expectedPasses;
         int expectedHidesOfSlowWindow;
     } rows[] = {
@@ -239,8 +239,13 @@ TEST(HideRestore, RestoreGates) {
         {"closed by its close box", 1, "secret", {{0, "secret"}}, 1, false, 0},
         {"empty password matched by an empty field", 1, "", {{kModalResultOk, ""}}, 1, true, 0},
         {"empty password, something typed", 1, "", {{kModalResultOk, "x"}}, 1, false, 1},
-        {"double-byte password", 1, "\x83\x70\x83\x58", {{kModalResultOk, "\x83\x70\x83\x58"}}, 1,
-         true, 0},
+        {"double-byte password",
+         1,
+         "\x83\x70\x83\x58",
+         {{kModalResultOk, "\x83\x70\x83\x58"}},
+         1,
+         true,
+         0},
     };
     for (const GateRow& row : rows) {
         SCOPED_TRACE(row.name);

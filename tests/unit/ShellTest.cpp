@@ -15,9 +15,6 @@ namespace {
 using fakes::FakeFormWindows;
 using fakes::FormOnFakes;
 
-constexpr std::uint32_t kWmClose = 16, kWmSysCommand = 274, kWmUser = 1024;
-constexpr std::uint32_t kWmQueryEndSession = 17, kWmEndSession = 22;
-
 struct Running : FormOnFakes {
     Running() { EXPECT_TRUE(form.FormCreate()); }
     std::intptr_t Send(std::uint32_t msg, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) {

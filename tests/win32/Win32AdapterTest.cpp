@@ -14,7 +14,7 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/Text.h"
 #include "platform/win32/Win32Desktop.h"
-#include "platform/win32/Win32RawInput.h"
+#include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Shell.h"
 
 namespace drovaly::win32 {

@@ -9,9 +9,10 @@
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32Desktop.h"
+#include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Forms.h"
-#include "platform/win32/Win32RawInput.h"
-#include "platform/win32/Win32Settings.h"
+#include "platform/win32/Win32Input.h"
+#include "platform/win32/Win32OpenFileDialog.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32System.h"
 
@@ -28,7 +29,7 @@ void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& mess
     win32::Win32RawInput input;
     win32::Win32FileSystem files;
     win32::Win32KeyboardFocus keyboard;
-    win32::Win32Registry registry;
+    win32::Win32Registry registry(texts::kRunKey);
     win32::Win32Module module;
     win32::Win32OpenFileDialog openDialog;
     win32::Win32NotifyIcon notifyIcon(icon);

@@ -14,8 +14,7 @@ inline Hwnd32 ToHwnd32(HWND window) {
 }
 
 inline HWND ToHwnd(Hwnd32 window) {
-    return reinterpret_cast<HWND>(
-        static_cast<std::intptr_t>(static_cast<std::int32_t>(window)));
+    return reinterpret_cast<HWND>(static_cast<std::intptr_t>(static_cast<std::int32_t>(window)));
 }
 
 }  // namespace drovaly::win32

@@ -25,18 +25,20 @@ bool WideToCp932(const wchar_t* text, int length, std::string& out) {
                                    nullptr, &usedDefault);
     if (size <= 0 || usedDefault) return false;
     out.resize(static_cast<std::size_t>(size));
-    WideCharToMultiByte(kCodePage932, WC_NO_BEST_FIT_CHARS, text, length, out.data(), size,
-                        nullptr, &usedDefault);
+    WideCharToMultiByte(kCodePage932, WC_NO_BEST_FIT_CHARS, text, length, out.data(), size, nullptr,
+                        &usedDefault);
     return !usedDefault;
 }
 
 std::string WideToCp932Lossy(const std::wstring& text) {
     if (text.empty()) return std::string();
     int length = static_cast<int>(text.size());
-    int size = WideCharToMultiByte(kCodePage932, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    int size =
+        WideCharToMultiByte(kCodePage932, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
     if (size > 0) {
-        WideCharToMultiByte(kCodePage932, 0, text.data(), length, out.data(), size, nullptr, nullptr);
+        WideCharToMultiByte(kCodePage932, 0, text.data(), length, out.data(), size, nullptr,
+                            nullptr);
     }
     return out;
 }

@@ -24,7 +24,6 @@ public:
     // Called for each message after the hooks, before dispatch; true when it
     // was handled there (the dialog navigation of Tab, Enter and Esc).
     std::function<bool(MSG&)> preTranslate;
-    bool Terminated() const { return terminated_; }
 
     void ProcessMessages() override;
     void Sleep(std::uint32_t milliseconds) override;

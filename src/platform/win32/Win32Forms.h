@@ -6,19 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "hiding/UPassword.h"
 #include "platform/Forms.h"
 #include "platform/win32/Win32Application.h"
 
 namespace drovaly::win32 {
 
-// The form framework on plain Win32: real windows and standard controls for
-// the system's forms, mirrored into their control objects and raising the
-// controls' events; the application window with the taskbar entry; modal
-// showing.
-// Opens the popup menu at a point of the screen and runs the chosen item.
-void PopupAt(TPopupMenu& menu, HWND owner, POINT at);
-
+// The form framework on plain Win32: a window for each of the system's
+// forms, with a peer for each of its controls (see ControlPeers.h); the
+// application window with the taskbar entry; modal showing.
 class Win32Forms : public IFormWindows, public IModalRunner {
 public:
     Win32Forms(Win32Application& application, const std::string& applicationTitle, HICON icon);
@@ -31,8 +26,6 @@ public:
     // the main form, owned by the application window.
     HWND Create(TForm& form);
     void Destroy(TForm& form);
-
-    HICON Icon() const { return icon_; }
 
     // What a close of a form that is not shown modally does; by default the
     // application ends, as when the main form closes.

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "platform/Forms.h"
+#include "platform/Shell.h"
 
 namespace drovaly::win32 {
 

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "platform/Files.h"
 #include "platform/System.h"
 
 namespace drovaly::win32 {
@@ -15,26 +14,22 @@ public:
     void Close(Handle handle) override;
 };
 
-// Files in the folder of the running executable, reached by full path.
-class Win32FileSystem : public IFileSystem {
+class Win32Registry : public IRegistry {
 public:
-    Win32FileSystem();
-    explicit Win32FileSystem(std::wstring folder) : folder_(std::move(folder)) {}
-    const std::wstring& Folder() const { return folder_; }
-
-    using IFileSystem::Open;
-    using IFileSystem::Replace;
-    std::unique_ptr<IFile> Open(const std::string& name, FileAccess access, FileCreation creation,
-                                FileShare share, FileError& error) override;
-    bool Delete(const std::string& name) override;
-    bool Replace(const std::string& from, const std::string& to, FileError& error) override;
+    // runKeyPath: the Run key under the current user, code page 932.
+    explicit Win32Registry(std::string runKeyPath) : runKeyPath_(std::move(runKeyPath)) {}
+    bool OpenRunKey(Key& key) override;
+    bool SetStringValue(Key key, const std::string& name, const std::u16string& data) override;
+    bool DeleteValue(Key key, const std::string& name) override;
+    void Close(Key key) override;
 
 private:
-    std::wstring PathOf(const std::string& name) const;
-    std::wstring folder_;  // with a trailing backslash
+    std::string runKeyPath_;
 };
 
-// The folder of the running executable, with a trailing backslash.
-std::wstring ExecutableFolder();
+class Win32Module : public IModule {
+public:
+    bool ExecutablePath(std::u16string& path) override;
+};
 
 }  // namespace drovaly::win32

@@ -1,8 +1,10 @@
-#include "platform/win32/Win32RawInput.h"
+#include "platform/win32/Win32Input.h"
 
 #include <windows.h>
 
+#include "platform/Cp932.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/Text.h"
 
 namespace drovaly::win32 {
 
@@ -45,5 +47,26 @@ bool Win32RawInput::ReadEvent(std::intptr_t lParam, RawInputEvent& event) {
 bool Win32RawInput::IsKeyDown(VirtualKey key) { return GetAsyncKeyState(key) < 0; }
 
 std::uint32_t Win32RawInput::GetTickCount() { return ::GetTickCount(); }
+
+Hwnd32 Win32KeyboardFocus::GetFocus() { return ToHwnd32(::GetFocus()); }
+
+void Win32KeyboardFocus::SetFocus(Hwnd32 window) { ::SetFocus(ToHwnd(window)); }
+
+std::string Win32KeyboardFocus::KeyName(std::intptr_t lParam) {
+    wchar_t name[32] = {};
+    int length = GetKeyNameTextW(static_cast<LONG>(lParam), name, 32);
+    std::string text =
+        WideToCp932Lossy(std::wstring(name, static_cast<std::size_t>(length > 0 ? length : 0)));
+    // At most 31 bytes, never half a double-byte character.
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t width = Cp932CharWidth(text.data(), i, text.size());
+        if (i + width > 31) break;
+        i += width;
+        keep = i;
+    }
+    text.resize(keep);
+    return text;
+}
 
 }  // namespace drovaly::win32

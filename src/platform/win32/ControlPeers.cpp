@@ -1,0 +1,383 @@
+#include "platform/win32/ControlPeers.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/Text.h"
+
+namespace drovaly::win32 {
+namespace {
+
+// Every window of the layer finds its object through one window property.
+constexpr wchar_t kPeerProperty[] = L"Drovaly.Peer";
+
+std::wstring WindowText(HWND window) {
+    int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    int got = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    return text;
+}
+
+class GroupBoxPeer : public Win32ControlPeer {
+public:
+    using Win32ControlPeer::Win32ControlPeer;
+
+protected:
+    Shape Describe() const override {
+        return {L"BUTTON", BS_GROUPBOX, WS_EX_CONTROLPARENT,
+                Cp932ToWide(static_cast<TCaptioned&>(control_).Caption), control_.Place.height};
+    }
+    void Created(HFONT) override {
+        original_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
+    }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = static_cast<GroupBoxPeer*>(Of(window));
+        if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+        switch (message) {
+            case WM_COMMAND:
+            case WM_NOTIFY:
+            case WM_CTLCOLORSTATIC:
+            case WM_CTLCOLOREDIT:
+            case WM_CTLCOLORBTN:
+            case WM_CTLCOLORLISTBOX:
+                // The controls in a group box report to their form, as the
+                // form's own controls do.
+                return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, lParam);
+            case WM_ERASEBKGND: {
+                // As the parent of its controls the box must paint its inside.
+                RECT area;
+                GetClientRect(window, &area);
+                FillRect(reinterpret_cast<HDC>(wParam), &area, GetSysColorBrush(COLOR_BTNFACE));
+                return 1;
+            }
+            default:
+                break;
+        }
+        return CallWindowProcW(self->original_, window, message, wParam, lParam);
+    }
+    WNDPROC original_ = nullptr;
+};
+
+class LabelPeer : public Win32ControlPeer {
+public:
+    using Win32ControlPeer::Win32ControlPeer;
+
+protected:
+    Shape Describe() const override {
+        return {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0,
+                Cp932ToWide(static_cast<TCaptioned&>(control_).Caption), control_.Place.height};
+    }
+    void Created(HFONT font) override {
+        // A label sizes itself to its text, as the form framework's labels
+        // do: a font that sets the text wider than the layout's must not cut
+        // it off.
+        const std::wstring text = WindowText(window_);
+        HDC dc = GetDC(window_);
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(window_, dc);
+        if (extent.cx > control_.Place.width || extent.cy > control_.Place.height) {
+            SetWindowPos(window_, nullptr, 0, 0, std::max<int>(extent.cx, control_.Place.width),
+                         std::max<int>(extent.cy, control_.Place.height),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+};
+
+class ButtonPeer : public Win32ControlPeer {
+public:
+    ButtonPeer(TButton& button, std::function<void(TButton&)> pressed)
+        : Win32ControlPeer(button), pressed_(std::move(pressed)) {}
+    bool Command(int code) override {
+        if (code != BN_CLICKED) return false;
+        pressed_(static_cast<TButton&>(control_));
+        return true;
+    }
+
+protected:
+    Shape Describe() const override {
+        auto& button = static_cast<TButton&>(control_);
+        return {L"BUTTON", static_cast<DWORD>(button.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
+                Cp932ToWide(button.Caption), control_.Place.height};
+    }
+
+private:
+    std::function<void(TButton&)> pressed_;
+};
+
+class CheckBoxPeer : public Win32ControlPeer {
+public:
+    using Win32ControlPeer::Win32ControlPeer;
+    void CheckedChanged(bool checked) override {
+        SendMessageW(window_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    bool Command(int code) override {
+        if (code != BN_CLICKED) return false;
+        auto& box = static_cast<TCheckBox&>(control_);
+        const bool ticked = SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        if (ticked != box.Checked()) box.ClickedByUser();
+        return true;
+    }
+
+protected:
+    Shape Describe() const override {
+        return {L"BUTTON", BS_AUTOCHECKBOX, 0,
+                Cp932ToWide(static_cast<TCheckBox&>(control_).Caption), control_.Place.height};
+    }
+    void Created(HFONT) override {
+        if (static_cast<TCheckBox&>(control_).Checked()) CheckedChanged(true);
+    }
+};
+
+class EditPeer : public Win32ControlPeer {
+public:
+    using Win32ControlPeer::Win32ControlPeer;
+    void TextChanged(const std::string& text) override {
+        Quietly([&] { SetWindowTextW(window_, Cp932ToWide(text).c_str()); });
+    }
+    bool Command(int code) override {
+        if (code != EN_CHANGE) return false;
+        if (Updating()) return true;
+        auto& edit = static_cast<TEdit&>(control_);
+        const std::wstring typed = WindowText(window_);
+        std::string text;
+        const bool exact = WideToCp932(typed.c_str(), static_cast<int>(typed.size()), text);
+        if (!exact) text = WideToCp932Lossy(typed);
+        if (!edit.TextChangedByUser(text, exact)) {
+            // Refused: the field shows what it holds again, with the caret at
+            // its end, and the user hears it.
+            TextChanged(edit.Text());
+            const int end = GetWindowTextLengthW(window_);
+            SendMessageW(window_, EM_SETSEL, end, end);
+            MessageBeep(MB_OK);
+        }
+        return true;
+    }
+
+protected:
+    Shape Describe() const override {
+        auto& edit = static_cast<TEdit&>(control_);
+        return {L"EDIT",
+                static_cast<DWORD>(ES_AUTOHSCROLL | (edit.ReadOnly ? ES_READONLY : 0) |
+                                   (edit.PasswordChar != 0 ? ES_PASSWORD : 0)),
+                WS_EX_CLIENTEDGE, Cp932ToWide(edit.Text()), control_.Place.height};
+    }
+    void Created(HFONT) override {
+        auto& edit = static_cast<TEdit&>(control_);
+        if (edit.PasswordChar != 0) {
+            SendMessageW(window_, EM_SETPASSWORDCHAR,
+                         static_cast<WPARAM>(static_cast<unsigned char>(edit.PasswordChar)), 0);
+        }
+    }
+};
+
+class ComboBoxPeer : public Win32ControlPeer {
+public:
+    using Win32ControlPeer::Win32ControlPeer;
+    void ItemIndexChanged(int index) override {
+        Quietly([&] { SendMessageW(window_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); });
+    }
+    bool Command(int code) override {
+        if (code != CBN_SELCHANGE && code != CBN_EDITCHANGE) return false;
+        if (Updating()) return true;
+        auto& combo = static_cast<TComboBox&>(control_);
+        if (code == CBN_SELCHANGE) {
+            combo.SelectedByUser(static_cast<int>(SendMessageW(window_, CB_GETCURSEL, 0, 0)));
+        } else {
+            combo.TypedByUser();
+        }
+        return true;
+    }
+
+protected:
+    Shape Describe() const override {
+        auto& combo = static_cast<TComboBox&>(control_);
+        return {
+            L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 0, std::wstring(),
+            control_.Place.height + static_cast<int>(combo.Items.size()) * combo.ItemHeight + 4};
+    }
+    void Created(HFONT) override {
+        auto& combo = static_cast<TComboBox&>(control_);
+        for (const std::string& item : combo.Items) {
+            SendMessageW(window_, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(Cp932ToWide(item).c_str()));
+        }
+        if (combo.ItemHeight > 0) SendMessageW(window_, CB_SETITEMHEIGHT, 0, combo.ItemHeight);
+        // The selection field is sized so that the closed box is as high as
+        // its place.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            RECT r;
+            GetWindowRect(window_, &r);
+            const int off = (r.bottom - r.top) - control_.Place.height;
+            if (off == 0) break;
+            const LRESULT field =
+                SendMessageW(window_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+            SendMessageW(window_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - off);
+        }
+        if (combo.ItemIndex() >= 0) {
+            ItemIndexChanged(combo.ItemIndex());
+        } else {
+            Quietly([&] { SetWindowTextW(window_, Cp932ToWide(combo.InitialText).c_str()); });
+        }
+    }
+};
+
+class ListViewPeer : public Win32ControlPeer {
+public:
+    using Win32ControlPeer::Win32ControlPeer;
+    void RowAdded(const std::string& caption, const std::string& subItem) override {
+        std::wstring first = Cp932ToWide(caption);
+        std::wstring second = Cp932ToWide(subItem);
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT;
+        item.iItem = static_cast<int>(SendMessageW(window_, LVM_GETITEMCOUNT, 0, 0));
+        item.pszText = first.data();
+        const int index = static_cast<int>(
+            SendMessageW(window_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        LVITEMW sub = {};
+        sub.iSubItem = 1;
+        sub.pszText = second.data();
+        SendMessageW(window_, LVM_SETITEMTEXTW, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&sub));
+    }
+    void RowDeleted(int index) override {
+        SendMessageW(window_, LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
+    }
+    LRESULT Notify(const NMHDR& header, bool& handled) override {
+        auto& list = static_cast<TListView&>(control_);
+        handled = true;
+        switch (header.code) {
+            case LVN_ITEMCHANGED: {
+                const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+                if ((change.uChanged & LVIF_STATE) != 0) {
+                    const bool was = (change.uOldState & LVIS_SELECTED) != 0;
+                    const bool is = (change.uNewState & LVIS_SELECTED) != 0;
+                    if (is && !was) list.SelectedByUser(change.iItem);
+                    if (!is && was && list.SelectedIndex() == change.iItem) list.SelectedByUser(-1);
+                }
+                return 0;
+            }
+            case LVN_KEYDOWN: {
+                const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
+                const unsigned shift = (GetKeyState(VK_SHIFT) < 0 ? 1u : 0u) |
+                                       (GetKeyState(VK_MENU) < 0 ? 2u : 0u) |
+                                       (GetKeyState(VK_CONTROL) < 0 ? 4u : 0u);
+                list.KeyDownByUser(key.wVKey, shift);
+                return 0;
+            }
+            case LVN_ENDLABELEDITW: {
+                const auto& edit = reinterpret_cast<const NMLVDISPINFOW&>(header);
+                if (edit.item.pszText == nullptr) return FALSE;
+                list.CaptionEditedByUser(edit.item.iItem, WideToCp932Lossy(edit.item.pszText));
+                return TRUE;
+            }
+            default:
+                handled = false;
+                return 0;
+        }
+    }
+
+protected:
+    Shape Describe() const override {
+        return {WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS,
+                WS_EX_CLIENTEDGE, std::wstring(), control_.Place.height};
+    }
+    void Created(HFONT) override {
+        auto& list = static_cast<TListView&>(control_);
+        SendMessageW(window_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
+                     LVS_EX_FULLROWSELECT);
+        int column = 0;
+        for (const ListColumn& c : list.Columns) {
+            std::wstring caption = Cp932ToWide(c.caption);
+            LVCOLUMNW lvc = {};
+            lvc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+            lvc.cx = c.width;
+            lvc.pszText = caption.data();
+            lvc.iSubItem = column;
+            SendMessageW(window_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column++),
+                         reinterpret_cast<LPARAM>(&lvc));
+        }
+        for (const auto& row : list.Rows()) RowAdded(row.caption, row.subItem);
+    }
+};
+
+}  // namespace
+
+Win32ControlPeer::~Win32ControlPeer() {
+    control_.Attach(0, nullptr);
+    if (window_ != nullptr && IsWindow(window_)) RemovePropW(window_, kPeerProperty);
+}
+
+HWND Win32ControlPeer::Create(HWND parent, int id, HFONT font) {
+    const Shape shape = Describe();
+    DWORD style = WS_CHILD | shape.style | (control_.Visible ? WS_VISIBLE : 0);
+    if (control_.TabOrder >= 0 && control_.Kind() != ControlKind::GroupBox) style |= WS_TABSTOP;
+    window_ = CreateWindowExW(
+        shape.exStyle, shape.className, shape.text.c_str(), style, control_.Place.left,
+        control_.Place.top, control_.Place.width, shape.height, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    if (window_ == nullptr) return nullptr;
+    SetPropW(window_, kPeerProperty, this);
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    Created(font);
+    control_.Attach(static_cast<Hwnd32>(reinterpret_cast<std::uintptr_t>(window_)), this);
+    return window_;
+}
+
+Win32ControlPeer* Win32ControlPeer::Of(HWND window) {
+    return static_cast<Win32ControlPeer*>(GetPropW(window, kPeerProperty));
+}
+
+void Win32ControlPeer::Quietly(const std::function<void()>& change) {
+    updating_ = true;
+    change();
+    updating_ = false;
+}
+
+std::unique_ptr<Win32ControlPeer> MakeControlPeer(TControl& control,
+                                                  std::function<void(TButton&)> pressed) {
+    switch (control.Kind()) {
+        case ControlKind::GroupBox:
+            return std::make_unique<GroupBoxPeer>(control);
+        case ControlKind::Label:
+            return std::make_unique<LabelPeer>(control);
+        case ControlKind::Button:
+            return std::make_unique<ButtonPeer>(static_cast<TButton&>(control), std::move(pressed));
+        case ControlKind::CheckBox:
+            return std::make_unique<CheckBoxPeer>(control);
+        case ControlKind::Edit:
+            return std::make_unique<EditPeer>(control);
+        case ControlKind::ComboBox:
+            return std::make_unique<ComboBoxPeer>(control);
+        case ControlKind::ListView:
+            return std::make_unique<ListViewPeer>(control);
+    }
+    return nullptr;
+}
+
+void PopupMenuAt(TPopupMenu& menu, HWND owner, POINT at) {
+    HMENU popup = CreatePopupMenu();
+    UINT id = 1;
+    for (const TMenuItem& item : menu.items) {
+        AppendMenuW(popup, MF_STRING, id++, Cp932ToWide(item.caption).c_str());
+    }
+    // The menu closes when the user clicks elsewhere only while its owner is
+    // the foreground window.
+    SetForegroundWindow(owner);
+    const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+        popup, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN, at.x, at.y, 0, owner, nullptr));
+    PostMessageW(owner, WM_NULL, 0, 0);
+    DestroyMenu(popup);
+    if (chosen >= 1 && chosen <= menu.items.size()) {
+        const TMenuItem& item = menu.items[chosen - 1];
+        if (item.OnClick) item.OnClick();
+    }
+}
+
+}  // namespace drovaly::win32

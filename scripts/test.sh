@@ -15,6 +15,9 @@ source "$ROOT/scripts/wine-env.sh"
 source "$ROOT/scripts/wine-i386.sh"
 wine_packages
 
+echo "== resources: version information and manifest of both executables"
+python3 "$ROOT/scripts/check-resources.py"
+
 echo "== formatting"
 "$ROOT/scripts/format.sh"
 

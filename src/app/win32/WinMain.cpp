@@ -32,7 +32,12 @@ void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& mess
     win32::Win32Registry registry(texts::kRunKey);
     win32::Win32Module module;
     win32::Win32OpenFileDialog openDialog;
-    win32::Win32NotifyIcon notifyIcon(icon);
+    // The shell shows the icon at its small-icon size for the DPI; loaded at
+    // that size from the one 32 x 32 image, it is scaled once, not twice.
+    HICON trayIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON",
+                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    win32::Win32NotifyIcon notifyIcon(trayIcon != nullptr ? trayIcon : icon);
     win32::Win32CommandLine commandLine;
 
     // The main form: its window and controls exist before its start-up runs.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win32/Dpi.h"
 #include "platform/win32/Text.h"
 
 namespace drovaly::win32 {
@@ -28,7 +29,7 @@ protected:
         return {L"BUTTON", BS_GROUPBOX, WS_EX_CONTROLPARENT,
                 Cp932ToWide(static_cast<TCaptioned&>(control_).Caption), control_.Place.height};
     }
-    void Created(HFONT) override {
+    void Created() override {
         original_ = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
     }
@@ -71,7 +72,7 @@ protected:
         return {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0,
                 Cp932ToWide(static_cast<TCaptioned&>(control_).Caption), control_.Place.height};
     }
-    void Created(HFONT font) override {
+    void Fit(HFONT font) override {
         // A label sizes itself to its text, as the form framework's labels
         // do: a font that sets the text wider than the layout's must not cut
         // it off.
@@ -82,9 +83,11 @@ protected:
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
         SelectObject(dc, old);
         ReleaseDC(window_, dc);
-        if (extent.cx > control_.Place.width || extent.cy > control_.Place.height) {
-            SetWindowPos(window_, nullptr, 0, 0, std::max<int>(extent.cx, control_.Place.width),
-                         std::max<int>(extent.cy, control_.Place.height),
+        const int width = Scaled(control_.Place.width);
+        const int height = Scaled(control_.Place.height);
+        if (extent.cx > width || extent.cy > height) {
+            SetWindowPos(window_, nullptr, 0, 0, std::max<int>(extent.cx, width),
+                         std::max<int>(extent.cy, height),
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
@@ -130,7 +133,7 @@ protected:
         return {L"BUTTON", BS_AUTOCHECKBOX, 0,
                 Cp932ToWide(static_cast<TCheckBox&>(control_).Caption), control_.Place.height};
     }
-    void Created(HFONT) override {
+    void Created() override {
         if (static_cast<TCheckBox&>(control_).Checked()) CheckedChanged(true);
     }
 };
@@ -168,7 +171,7 @@ protected:
                                    (edit.PasswordChar != 0 ? ES_PASSWORD : 0)),
                 WS_EX_CLIENTEDGE, Cp932ToWide(edit.Text()), control_.Place.height};
     }
-    void Created(HFONT) override {
+    void Created() override {
         auto& edit = static_cast<TEdit&>(control_);
         if (edit.PasswordChar != 0) {
             SendMessageW(window_, EM_SETPASSWORDCHAR,
@@ -202,28 +205,33 @@ protected:
             L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 0, std::wstring(),
             control_.Place.height + static_cast<int>(combo.Items.size()) * combo.ItemHeight + 4};
     }
-    void Created(HFONT) override {
+    void Created() override {
         auto& combo = static_cast<TComboBox&>(control_);
         for (const std::string& item : combo.Items) {
             SendMessageW(window_, CB_ADDSTRING, 0,
                          reinterpret_cast<LPARAM>(Cp932ToWide(item).c_str()));
         }
-        if (combo.ItemHeight > 0) SendMessageW(window_, CB_SETITEMHEIGHT, 0, combo.ItemHeight);
-        // The selection field is sized so that the closed box is as high as
-        // its place.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            RECT r;
-            GetWindowRect(window_, &r);
-            const int off = (r.bottom - r.top) - control_.Place.height;
-            if (off == 0) break;
-            const LRESULT field =
-                SendMessageW(window_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-            SendMessageW(window_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - off);
-        }
         if (combo.ItemIndex() >= 0) {
             ItemIndexChanged(combo.ItemIndex());
         } else {
             Quietly([&] { SetWindowTextW(window_, Cp932ToWide(combo.InitialText).c_str()); });
+        }
+    }
+    void Fit(HFONT) override {
+        auto& combo = static_cast<TComboBox&>(control_);
+        if (combo.ItemHeight > 0)
+            SendMessageW(window_, CB_SETITEMHEIGHT, 0, Scaled(combo.ItemHeight));
+        // The selection field is sized so that the closed box is as high as
+        // its place.
+        const int placeHeight = Scaled(control_.Place.height);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            RECT r;
+            GetWindowRect(window_, &r);
+            const int off = (r.bottom - r.top) - placeHeight;
+            if (off == 0) break;
+            const LRESULT field =
+                SendMessageW(window_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+            SendMessageW(window_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - off);
         }
     }
 };
@@ -288,7 +296,7 @@ protected:
         return {WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_EDITLABELS,
                 WS_EX_CLIENTEDGE, std::wstring(), control_.Place.height};
     }
-    void Created(HFONT) override {
+    void Created() override {
         auto& list = static_cast<TListView&>(control_);
         SendMessageW(window_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
                      LVS_EX_FULLROWSELECT);
@@ -305,6 +313,14 @@ protected:
         }
         for (const auto& row : list.Rows()) RowAdded(row.caption, row.subItem);
     }
+    void Fit(HFONT) override {
+        auto& list = static_cast<TListView&>(control_);
+        int column = 0;
+        for (const ListColumn& c : list.Columns) {
+            SendMessageW(window_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column++),
+                         Scaled(c.width));
+        }
+    }
 };
 
 }  // namespace
@@ -314,21 +330,34 @@ Win32ControlPeer::~Win32ControlPeer() {
     if (window_ != nullptr && IsWindow(window_)) RemovePropW(window_, kPeerProperty);
 }
 
-HWND Win32ControlPeer::Create(HWND parent, int id, HFONT font) {
+HWND Win32ControlPeer::Create(HWND parent, int id, HFONT font, UINT dpi) {
+    dpi_ = dpi;
     const Shape shape = Describe();
     DWORD style = WS_CHILD | shape.style | (control_.Visible ? WS_VISIBLE : 0);
     if (control_.TabOrder >= 0 && control_.Kind() != ControlKind::GroupBox) style |= WS_TABSTOP;
     window_ = CreateWindowExW(
-        shape.exStyle, shape.className, shape.text.c_str(), style, control_.Place.left,
-        control_.Place.top, control_.Place.width, shape.height, parent,
+        shape.exStyle, shape.className, shape.text.c_str(), style, Scaled(control_.Place.left),
+        Scaled(control_.Place.top), Scaled(control_.Place.width), Scaled(shape.height), parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (window_ == nullptr) return nullptr;
     SetPropW(window_, kPeerProperty, this);
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-    Created(font);
+    Created();
+    Fit(font);
     control_.Attach(static_cast<Hwnd32>(reinterpret_cast<std::uintptr_t>(window_)), this);
     return window_;
 }
+
+void Win32ControlPeer::Rescale(UINT dpi, HFONT font) {
+    dpi_ = dpi;
+    SetWindowPos(window_, nullptr, Scaled(control_.Place.left), Scaled(control_.Place.top),
+                 Scaled(control_.Place.width), Scaled(Describe().height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    Fit(font);
+}
+
+int Win32ControlPeer::Scaled(int value) const { return ScaleForDpi(value, dpi_); }
 
 Win32ControlPeer* Win32ControlPeer::Of(HWND window) {
     return static_cast<Win32ControlPeer*>(GetPropW(window, kPeerProperty));

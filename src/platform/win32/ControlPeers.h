@@ -23,8 +23,10 @@ public:
     Win32ControlPeer& operator=(const Win32ControlPeer&) = delete;
 
     // Creates the window as a child of parent, with the control id and the
-    // font, at the control's place.
-    HWND Create(HWND parent, int id, HFONT font);
+    // font, at the control's place scaled to the DPI.
+    HWND Create(HWND parent, int id, HFONT font, UINT dpi);
+    // Moves and sizes the window for another DPI, with the font for it.
+    void Rescale(UINT dpi, HFONT font);
 
     // A WM_COMMAND notification of the window; false when it is not one the
     // peer handles.
@@ -48,11 +50,16 @@ protected:
         DWORD style;
         DWORD exStyle;
         std::wstring text;
-        int height;  // of the window made, which a combo box's list adds to
+        int height;  // of the window made at 96 DPI: a combo box's list adds to it
     };
     virtual Shape Describe() const = 0;
     // Settings that need the window; runs once it exists.
-    virtual void Created(HFONT /*font*/) {}
+    virtual void Created() {}
+    // What depends on the window's size and font; runs after Created and
+    // after each change of DPI.
+    virtual void Fit(HFONT /*font*/) {}
+    // A length of the 96-DPI layout at the window's DPI.
+    int Scaled(int value) const;
     // Runs a change made by the code; the notifications it raises are not the
     // user's and are not passed to the object.
     void Quietly(const std::function<void()>& change);
@@ -60,6 +67,7 @@ protected:
 
     TControl& control_;
     HWND window_ = nullptr;
+    UINT dpi_ = 96;
 
 private:
     bool updating_ = false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/win32/ControlPeers.h"
+#include "platform/win32/Dpi.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Text.h"
 
@@ -39,6 +40,7 @@ struct Win32Forms::FormWindow {
     TForm* form = nullptr;
     HWND window = nullptr;
     std::vector<std::unique_ptr<Win32ControlPeer>> peers;
+    UINT dpi = kLayoutDpi;
     bool modal = false;
     int modalResult = 0;
 
@@ -158,10 +160,11 @@ HWND Win32Forms::Create(TForm& form) {
     if (form.MinimizeBox) style |= WS_MINIMIZEBOX;
     if (form.MaximizeBox) style |= WS_MAXIMIZEBOX;
     DWORD exStyle = WS_EX_CONTROLPARENT | (isMain ? 0 : WS_EX_DLGMODALFRAME);
-    RECT frame = {0, 0, form.ClientWidth, form.ClientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
+    // Made at the 96-DPI size in the middle of the screen; then sized for
+    // the DPI of the monitor it is on, before anything of it shows.
+    RECT frame = FrameForClient(form.ClientWidth, form.ClientHeight, style, exStyle, kLayoutDpi);
+    int width = frame.right - frame.left;
+    int height = frame.bottom - frame.top;
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
 
@@ -175,12 +178,23 @@ HWND Win32Forms::Create(TForm& form) {
     fw->window = window;
     forms_[&form] = std::move(made);
     if (window == nullptr) return nullptr;
+    fw->dpi = DpiOfWindow(window);
+    if (fw->dpi != kLayoutDpi) {
+        frame = FrameForClient(ScaleForDpi(form.ClientWidth, fw->dpi),
+                               ScaleForDpi(form.ClientHeight, fw->dpi), style, exStyle, fw->dpi);
+        width = frame.right - frame.left;
+        height = frame.bottom - frame.top;
+        SetWindowPos(window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                     (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (isMain) {
         SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
         SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     }
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font(form.FontName, form.FontHeight)),
-                 0);
+    SendMessageW(
+        window, WM_SETFONT,
+        reinterpret_cast<WPARAM>(Font(form.FontName, ScaleForDpi(form.FontHeight, fw->dpi))), 0);
 
     // The peers, parents before their children, as the form lists them.
     int id = kFirstControlId;
@@ -188,7 +202,7 @@ HWND Win32Forms::Create(TForm& form) {
         auto peer = MakeControlPeer(*control, [fw](TButton& button) { fw->Press(button); });
         HWND parent = control->Parent != nullptr ? fw->WindowOf(control->Parent) : nullptr;
         peer->Create(parent != nullptr ? parent : window, id++,
-                     Font(form.FontName, control->FontHeight));
+                     Font(form.FontName, ScaleForDpi(control->FontHeight, fw->dpi)), fw->dpi);
         fw->peers.push_back(std::move(peer));
     }
     fw->OrderForTab();
@@ -398,6 +412,27 @@ LRESULT CALLBACK Win32Forms::FormProc(HWND window, UINT message, WPARAM wParam, 
                 at = {r.left + 8, r.top + 8};
             }
             PopupMenuAt(*peer->Control().PopupMenu, window, at);
+            return 0;
+        }
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another DPI, or its DPI changed: the
+            // suggested rectangle as given, the controls and fonts scaled
+            // from the 96-DPI layout anew.
+            fw->dpi = LOWORD(wParam);
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(window, nullptr, suggested.left, suggested.top,
+                         suggested.right - suggested.left, suggested.bottom - suggested.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            Win32Forms& forms = *fw->owner;
+            SendMessageW(window, WM_SETFONT,
+                         reinterpret_cast<WPARAM>(forms.Font(
+                             fw->form->FontName, ScaleForDpi(fw->form->FontHeight, fw->dpi))),
+                         TRUE);
+            for (auto& peer : fw->peers) {
+                peer->Rescale(fw->dpi,
+                              forms.Font(fw->form->FontName,
+                                         ScaleForDpi(peer->Control().FontHeight, fw->dpi)));
+            }
             return 0;
         }
         case WM_CLOSE:

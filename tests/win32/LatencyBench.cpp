@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,34 +89,6 @@ double WaitFile(const std::wstring& path, bool there, double limitMs) {
     return NowMs();
 }
 
-// A hide and a restore by Drovaly with every window's program on its list:
-// timed to its record of the hide and the record's removal. visible is
-// cleared when any window was hidden.
-Timing ToggleExcluded(FocusWindow& focus, const std::vector<HWND>& windows,
-                      const std::wstring& record, bool& visible) {
-    Timing t;
-    focus.BringToFront();
-    double start = NowMs();
-    SendKey(VK_ESCAPE, true);
-    double end = WaitFile(record, true, 15000);
-    focus.BringToFront();
-    SendKey(VK_ESCAPE, false);
-    if (end < 0) return t;
-    t.hide = end - start;
-    PumpFor(milliseconds(1500));
-    for (HWND w : windows) visible = visible && IsWindowVisible(w) != FALSE;
-    focus.BringToFront();
-    start = NowMs();
-    SendKey(VK_ESCAPE, true);
-    end = WaitFile(record, false, 15000);
-    focus.BringToFront();
-    SendKey(VK_ESCAPE, false);
-    if (end > 0) t.restore = end - start;
-    for (HWND w : windows) visible = visible && IsWindowVisible(w) != FALSE;
-    PumpFor(milliseconds(500));
-    return t;
-}
-
 // settings.dat with Esc as the trigger and these programs on the list.
 std::string SettingsExcluding(const std::vector<std::string>& programs) {
     const std::string none = "\x82\xC8\x82\xB5";  // なし
@@ -136,13 +109,14 @@ std::string Cp932(const std::wstring& text) {
 
 enum class ListKind { None, FiveNotRunning, OwnProgram };
 
-// One hide and one restore by whatever program listens to Esc now.
-Timing Toggle(FocusWindow& focus, const std::vector<HWND>& windows) {
+// One hide and one restore by whatever program listens to Esc now, each
+// timed from the key-down to the moment done(hiding) gives (-1: never came).
+Timing Toggle(FocusWindow& focus, const std::function<double(bool hiding)>& done) {
     Timing t;
     focus.BringToFront();
     double start = NowMs();
     SendKey(VK_ESCAPE, true);
-    double end = WaitAll(windows, false, 15000);
+    double end = done(true);
     focus.BringToFront();
     SendKey(VK_ESCAPE, false);
     if (end < 0) return t;  // the key was lost: nothing to restore
@@ -151,11 +125,26 @@ Timing Toggle(FocusWindow& focus, const std::vector<HWND>& windows) {
     focus.BringToFront();
     start = NowMs();
     SendKey(VK_ESCAPE, true);
-    end = WaitAll(windows, true, 15000);
+    end = done(false);
     focus.BringToFront();
     SendKey(VK_ESCAPE, false);
     if (end > 0) t.restore = end - start;
     PumpFor(milliseconds(500));
+    return t;
+}
+
+// Timed to the last window hidden, or shown again.
+Timing Toggle(FocusWindow& focus, const std::vector<HWND>& windows) {
+    return Toggle(focus, [&](bool hiding) { return WaitAll(windows, !hiding, 15000); });
+}
+
+// With every window's program on Drovaly's list nothing is hidden: timed to
+// Drovaly's record of the hide and to the record's removal by the restore.
+// visible is cleared when any window was hidden.
+Timing ToggleExcluded(FocusWindow& focus, const std::vector<HWND>& windows,
+                      const std::wstring& record, bool& visible) {
+    Timing t = Toggle(focus, [&](bool hiding) { return WaitFile(record, hiding, 15000); });
+    for (HWND w : windows) visible = visible && IsWindowVisible(w) != FALSE;
     return t;
 }
 

@@ -162,14 +162,8 @@ protected:
         focus_.BringToFront();
         TapKey(key);
     }
-    bool HelperHidden() {
-        return !helper_->Visible("captioned") && !helper_->Visible("popup_titled") &&
-               !helper_->Visible("minimised");
-    }
-    bool HelperShown() {
-        return helper_->Visible("captioned") && helper_->Visible("popup_titled") &&
-               helper_->Visible("minimised");
-    }
+    bool HelperHidden() { return helper_->QualifyingHidden(); }
+    bool HelperShown() { return helper_->QualifyingShown(); }
     std::string State() {
         std::string out;
         for (const char* name : {"captioned", "popup_titled", "minimised"}) {

@@ -26,14 +26,8 @@ protected:
         helper_ = std::make_unique<HelperWindows>(session_.Folder());
         ASSERT_EQ(helper_->size(), 6u);
     }
-    bool Hidden() {
-        return !helper_->Visible("captioned") && !helper_->Visible("popup_titled") &&
-               !helper_->Visible("minimised");
-    }
-    bool Shown() {
-        return helper_->Visible("captioned") && helper_->Visible("popup_titled") &&
-               helper_->Visible("minimised");
-    }
+    bool Hidden() { return helper_->QualifyingHidden(); }
+    bool Shown() { return helper_->QualifyingShown(); }
     // Hides the helper's windows and waits for the hide's passes to end.
     void Hide() {
         ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Hidden(); }));

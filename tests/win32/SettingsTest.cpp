@@ -124,9 +124,8 @@ TEST_F(Settings, AProgramAddedThroughTheDialogIsNotHidden) {
     auto otherWindows = ReadHelperWindows(list);
     ASSERT_EQ(otherWindows.size(), 6u);
 
-    ClickAt(In("GroupBox2", L"Button", 208, 184));
     HWND dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
+    auto dialogShown = [&] {
         dialog = nullptr;
         for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
             DWORD owner = 0;
@@ -136,7 +135,14 @@ TEST_F(Settings, AProgramAddedThroughTheDialogIsNotHidden) {
             }
         }
         return dialog != nullptr;
-    })) << "no open-file dialog";
+    };
+    // The dialog's first opening loads the shell's components, which takes
+    // seconds for the 32-bit build under emulation in a fresh prefix: each
+    // click is given that long before it is made again (a click that reaches
+    // the main window while the dialog is up does nothing).
+    ASSERT_TRUE(RepeatUntil([&] { ClickAt(In("GroupBox2", L"Button", 208, 184)); }, dialogShown,
+                            milliseconds(15000)))
+        << "no open-file dialog";
     PumpFor(milliseconds(300));
     HWND name = nullptr;
     for (HWND edit : {FindChild(dialog, L"Edit", L"")}) name = edit;

@@ -146,6 +146,14 @@ public:
     HWND operator[](const std::string& name) const { return windows_.at(name); }
     std::size_t size() const { return windows_.size(); }
     bool Visible(const char* name) const { return IsWindowVisible(windows_.at(name)) != FALSE; }
+    // The three windows a hide takes (captioned, a titled popup, a minimised
+    // one) are all hidden, or all shown.
+    bool QualifyingHidden() const {
+        return !Visible("captioned") && !Visible("popup_titled") && !Visible("minimised");
+    }
+    bool QualifyingShown() const {
+        return Visible("captioned") && Visible("popup_titled") && Visible("minimised");
+    }
 
 private:
     std::unique_ptr<ChildProcess> process_;

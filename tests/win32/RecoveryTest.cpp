@@ -112,14 +112,18 @@ TEST(HeldSettings, AFileHeldByAnotherProgramAtStartIsNeverLost) {
         ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(main); }));
         const std::wstring backup = session.Folder() + L"settings.dat.bak";
         if (row.keptBeside) {
-            ASSERT_TRUE(WaitUntil([&] { return FileExists(backup); })) << "nothing was kept beside";
-            EXPECT_EQ(ReadFileBytes(backup), original);
+            // Polled as a whole: the file can be there a moment before the
+            // move that made it has let go of it.
+            EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(backup) == original; }))
+                << "what was kept beside: \"" << ReadFileBytes(backup) << "\"";
         } else {
             PumpFor(milliseconds(500));
             EXPECT_FALSE(FileExists(backup));
-            EXPECT_EQ(ReadFileBytes(path), original) << "the save lost the file's content";
+            EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(path) == original; }))
+                << "the save lost the file's content";
         }
-        EXPECT_EQ(ReadFileBytes(path).substr(0, 4), "DVXX");
+        EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(path).substr(0, 4) == "DVXX"; }))
+            << "no settings file after the save";
     }
 }
 

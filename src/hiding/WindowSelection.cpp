@@ -72,22 +72,37 @@ void LowerSingleByteLetters(char* text, std::size_t length) {
     }
 }
 
-bool PathMatchesAny(const char* path, const std::vector<std::string>& entries) {
+namespace {
+
+// Whether the part of path from `from` on equals the same part of one of the
+// entries, ignoring the case of single-byte letters; part gives where each
+// text's part begins.
+template <typename Part>
+bool PartMatchesAny(const char* path, const std::vector<std::string>& entries, Part part) {
+    const std::size_t length = std::strlen(path);
+    const std::size_t from = part(path, length);
+    const std::size_t size = length - from;
     char lowered[kPathBufferSize];
-    std::size_t length = std::strlen(path);
-    if (length >= sizeof lowered) return false;
-    std::memcpy(lowered, path, length + 1);
-    LowerSingleByteLetters(lowered, length);
+    if (size >= sizeof lowered) return false;
+    std::memcpy(lowered, path + from, size);
+    LowerSingleByteLetters(lowered, size);
 
     char entry[kPathBufferSize];
     for (const std::string& candidate : entries) {
-        // An entry longer than any module path can never be equal to it.
-        if (candidate.size() != length) continue;
-        std::memcpy(entry, candidate.data(), length);
-        LowerSingleByteLetters(entry, length);
-        if (std::memcmp(entry, lowered, length) == 0) return true;
+        const std::size_t start = part(candidate.c_str(), candidate.size());
+        // An entry part of another length can never be equal.
+        if (candidate.size() - start != size) continue;
+        std::memcpy(entry, candidate.data() + start, size);
+        LowerSingleByteLetters(entry, size);
+        if (std::memcmp(entry, lowered, size) == 0) return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool PathMatchesAny(const char* path, const std::vector<std::string>& entries) {
+    return PartMatchesAny(path, entries, [](const char*, std::size_t) { return std::size_t{0}; });
 }
 
 std::size_t FileNameStart(const char* path, std::size_t length) {
@@ -100,23 +115,7 @@ std::size_t FileNameStart(const char* path, std::size_t length) {
 }
 
 bool FileNameMatchesAny(const char* path, const std::vector<std::string>& entries) {
-    const std::size_t length = std::strlen(path);
-    const std::size_t start = FileNameStart(path, length);
-    char name[kPathBufferSize];
-    const std::size_t nameLength = length - start;
-    if (nameLength >= sizeof name) return false;
-    std::memcpy(name, path + start, nameLength);
-    LowerSingleByteLetters(name, nameLength);
-
-    char entry[kPathBufferSize];
-    for (const std::string& candidate : entries) {
-        const std::size_t from = FileNameStart(candidate.c_str(), candidate.size());
-        if (candidate.size() - from != nameLength) continue;
-        std::memcpy(entry, candidate.data() + from, nameLength);
-        LowerSingleByteLetters(entry, nameLength);
-        if (std::memcmp(entry, name, nameLength) == 0) return true;
-    }
-    return false;
+    return PartMatchesAny(path, entries, &FileNameStart);
 }
 
 }  // namespace drovaly

@@ -11,8 +11,10 @@ namespace {
 // Positions of the path's single-byte characters; trail bytes never count.
 template <typename Visit>
 void ForEachSingleByte(const std::string& text, Visit visit) {
-    for (std::size_t i = 0; i < text.size(); i += Cp932CharWidth(text.data(), i, text.size())) {
-        if (Cp932CharWidth(text.data(), i, text.size()) == 1) visit(i);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t width = Cp932CharWidth(text.data(), i, text.size());
+        if (width == 1) visit(i);
+        i += width;
     }
 }
 

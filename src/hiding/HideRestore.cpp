@@ -208,9 +208,14 @@ void TForm1::RecoverHiddenWindows() {
     HiddenCount = count;
     WindowsHidden = 1;
     // What the user locked stays locked: the restore asks as the ended run's
-    // would have. Ticking the box runs its handler, which sets the flag.
-    if (record.passwordRequired) CheckBox2.SetChecked(true);
-    WriteHiddenRecord();
+    // would have. Ticking the box runs its handler, which sets the flag and
+    // writes the record; otherwise the record is written again only when
+    // entries were dropped.
+    if (record.passwordRequired) {
+        CheckBox2.SetChecked(true);
+    } else if (count != static_cast<int>(record.entries.size())) {
+        WriteHiddenRecord();
+    }
 }
 
 }  // namespace drovaly

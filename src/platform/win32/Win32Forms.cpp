@@ -125,7 +125,8 @@ Win32Forms::~Win32Forms() {
     for (auto& entry : fonts_) DeleteObject(entry.second);
 }
 
-HFONT Win32Forms::Font(const std::string& face, int height) {
+HFONT Win32Forms::Font(const std::string& face, int layoutHeight, UINT dpi) {
+    const int height = ScaleForDpi(layoutHeight, dpi);
     auto key = std::make_pair(face, height);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
@@ -192,9 +193,8 @@ HWND Win32Forms::Create(TForm& form) {
         SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
         SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     }
-    SendMessageW(
-        window, WM_SETFONT,
-        reinterpret_cast<WPARAM>(Font(form.FontName, ScaleForDpi(form.FontHeight, fw->dpi))), 0);
+    SendMessageW(window, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(Font(form.FontName, form.FontHeight, fw->dpi)), 0);
 
     // The peers, parents before their children, as the form lists them.
     int id = kFirstControlId;
@@ -202,7 +202,7 @@ HWND Win32Forms::Create(TForm& form) {
         auto peer = MakeControlPeer(*control, [fw](TButton& button) { fw->Press(button); });
         HWND parent = control->Parent != nullptr ? fw->WindowOf(control->Parent) : nullptr;
         peer->Create(parent != nullptr ? parent : window, id++,
-                     Font(form.FontName, ScaleForDpi(control->FontHeight, fw->dpi)), fw->dpi);
+                     Font(form.FontName, control->FontHeight, fw->dpi), fw->dpi);
         fw->peers.push_back(std::move(peer));
     }
     fw->OrderForTab();
@@ -425,13 +425,12 @@ LRESULT CALLBACK Win32Forms::FormProc(HWND window, UINT message, WPARAM wParam, 
                          SWP_NOZORDER | SWP_NOACTIVATE);
             Win32Forms& forms = *fw->owner;
             SendMessageW(window, WM_SETFONT,
-                         reinterpret_cast<WPARAM>(forms.Font(
-                             fw->form->FontName, ScaleForDpi(fw->form->FontHeight, fw->dpi))),
+                         reinterpret_cast<WPARAM>(
+                             forms.Font(fw->form->FontName, fw->form->FontHeight, fw->dpi)),
                          TRUE);
             for (auto& peer : fw->peers) {
                 peer->Rescale(fw->dpi,
-                              forms.Font(fw->form->FontName,
-                                         ScaleForDpi(peer->Control().FontHeight, fw->dpi)));
+                              forms.Font(fw->form->FontName, peer->Control().FontHeight, fw->dpi));
             }
             return 0;
         }

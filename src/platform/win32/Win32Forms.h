@@ -59,7 +59,8 @@ private:
     static LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
     bool PreTranslate(MSG& message);
-    HFONT Font(const std::string& face, int height);
+    // The font of a height of the 96-DPI layout, scaled to the DPI; made once.
+    HFONT Font(const std::string& face, int layoutHeight, UINT dpi);
 
     Win32Application& application_;
     HWND applicationWindow_ = nullptr;

@@ -22,14 +22,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// settings.dat with Esc as the trigger and one program on the excluded list.
-std::string SettingsExcluding(const std::string& program) {
-    const std::string none = "\x82\xC8\x82\xB5";  // なし
-    std::string settings = "DVXX" + Le32(100) + std::string(8, '\0') + Le32(27) + TextRecord("Esc");
-    for (int k = 0; k < 3; ++k) settings += Le32(0) + TextRecord(none);
-    return settings + Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(1) + TextRecord(program);
-}
-
 class Faults : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,7 +65,7 @@ TEST(PlantedDll, APsapiDllBesideTheExecutableIsNeverLoaded) {
     // take the one in the executable's folder.
     DrovalySession session(L"", false);
     ASSERT_TRUE(WriteFileBytes(session.Folder() + L"settings.dat",
-                               SettingsExcluding("C:\\nowhere\\none.exe")));
+                               SettingsExcluding({"C:\\nowhere\\none.exe"})));
     ASSERT_TRUE(CopyFileW((OwnFolder() + L"planted_psapi.dll").c_str(),
                           (session.Folder() + L"psapi.dll").c_str(), FALSE));
     wchar_t before[256] = {};
@@ -172,7 +164,7 @@ TEST(ReadOnlyFolder, TheProgramWorksAndNoSaveDamagesItsSettings) {
         }
     } emptied{source};
 
-    const std::string settings = SettingsExcluding("C:\\nowhere\\none.exe");
+    const std::string settings = SettingsExcluding({"C:\\nowhere\\none.exe"});
     ASSERT_TRUE(CopyFileW((OwnFolder() + L"Drovaly.exe").c_str(), (source + L"Drovaly.exe").c_str(),
                           FALSE));
     ASSERT_TRUE(WriteFileBytes(source + L"settings.dat", settings));

@@ -89,17 +89,6 @@ double WaitFile(const std::wstring& path, bool there, double limitMs) {
     return NowMs();
 }
 
-// settings.dat with Esc as the trigger and these programs on the list.
-std::string SettingsExcluding(const std::vector<std::string>& programs) {
-    const std::string none = "\x82\xC8\x82\xB5";  // なし
-    std::string settings = "DVXX" + Le32(100) + std::string(8, '\0') + Le32(27) + TextRecord("Esc");
-    for (int k = 0; k < 3; ++k) settings += Le32(0) + TextRecord(none);
-    settings +=
-        Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(static_cast<std::uint32_t>(programs.size()));
-    for (const std::string& program : programs) settings += TextRecord(program);
-    return settings;
-}
-
 std::string Cp932(const std::wstring& text) {
     char buffer[1024] = {};
     const int length = WideCharToMultiByte(932, 0, text.c_str(), static_cast<int>(text.size()),

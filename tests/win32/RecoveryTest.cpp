@@ -72,15 +72,6 @@ TEST_F(EndedRun, WindowsHiddenWhenTheTrayMenuEndedTheProgramComeBack) {
     RestartAndRestore();
 }
 
-// settings.dat with Esc as the trigger and one program on the excluded list.
-std::string SettingsWithOneProgram() {
-    const std::string none = "\x82\xC8\x82\xB5";  // なし
-    std::string settings = "DVXX" + Le32(100) + std::string(8, '\0') + Le32(27) + TextRecord("Esc");
-    for (int k = 0; k < 3; ++k) settings += Le32(0) + TextRecord(none);
-    return settings + Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(1) +
-           TextRecord("C:\\nowhere\\kept.exe");
-}
-
 TEST(HeldSettings, AFileHeldByAnotherProgramAtStartIsNeverLost) {
     struct Row {
         const char* name;
@@ -95,7 +86,7 @@ TEST(HeldSettings, AFileHeldByAnotherProgramAtStartIsNeverLost) {
         SCOPED_TRACE(row.name);
         DrovalySession session(L"", false);
         const std::wstring path = session.Folder() + L"settings.dat";
-        const std::string original = SettingsWithOneProgram();
+        const std::string original = SettingsExcluding({"C:\\nowhere\\kept.exe"});
         ASSERT_TRUE(WriteFileBytes(path, original));
         HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, row.share, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -414,6 +414,16 @@ std::string TextRecord(const std::string& text) {
     return Le32(static_cast<std::uint32_t>(text.size() + 1)) + text + '\0';
 }
 
+std::string SettingsExcluding(const std::vector<std::string>& programs) {
+    const std::string none = "\x82\xC8\x82\xB5";  // なし
+    std::string settings = "DVXX" + Le32(100) + std::string(8, '\0') + Le32(27) + TextRecord("Esc");
+    for (int k = 0; k < 3; ++k) settings += Le32(0) + TextRecord(none);
+    settings +=
+        Le32(0xFFFFFFFFu) + Le32(0) + Le32(0) + Le32(static_cast<std::uint32_t>(programs.size()));
+    for (const std::string& program : programs) settings += TextRecord(program);
+    return settings;
+}
+
 std::string ReadFileBytes(const std::wstring& path) {
     std::string bytes;
     FILE* in = _wfopen(path.c_str(), L"rb");

@@ -183,6 +183,9 @@ DWORD ExitThroughTrayMenu(HWND main, ChildProcess& process, bool& menuShown);
 std::string Le32(std::uint32_t value);
 // A text record of settings.dat: length with the terminator, text, zero.
 std::string TextRecord(const std::string& text);
+// settings.dat with Esc as the trigger, no combination, no mouse action,
+// "常駐する" clear, no password, and these programs on the excluded list.
+std::string SettingsExcluding(const std::vector<std::string>& programs);
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);

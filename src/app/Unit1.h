@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,10 +40,6 @@ struct Platform {
 inline constexpr int kHiddenWindowsCapacity = 1024;
 inline constexpr int kPassListCapacity = 256;
 inline constexpr char kJournalFile[] = "HWND.dat";
-// Another program holding a file (a search indexer, a scanner, a sync client)
-// is waited for up to about a second.
-inline constexpr int kBusyFileRetries = 20;
-inline constexpr std::uint32_t kBusyFileRetryInterval = 50;
 
 // The main form: its frame, its controls and the whole main-window state.
 // The handlers are defined in the folders of the subsystems they belong to.
@@ -133,8 +128,6 @@ public:
     // Registers keyboard and mouse for raw input; on failure reports it,
     // marks the program as quitting and asks the loop to end.
     bool RegisterRawInput();
-    // Runs attempt again while the file it needs is busy, for a short while.
-    bool RetryWhileBusy(const std::function<bool()>& attempt, const FileError& error);
 
     // --- trigger detection ---------------------------------------------------
     void ApplicationEvents1Message(const Msg& msg, bool& handled);

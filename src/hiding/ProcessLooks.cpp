@@ -18,7 +18,6 @@ ProcessLooks::Entry& ProcessLooks::Find(std::uint32_t processId) {
     for (Entry& entry : entries_) {
         if (entry.processId == processId) return entry;
     }
-    ++looks_;
     IDesktop::ProcessHandle handle = desktop_.OpenProcess(processId);
     std::uint64_t created = handle != 0 ? desktop_.GetProcessCreationTime(handle) : 0;
     entries_.push_back(Entry{processId, handle, created, -1});

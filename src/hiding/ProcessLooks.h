@@ -36,9 +36,6 @@ public:
     // be opened or whose executable cannot be determined is not excluded.
     bool IsExcluded(std::uint32_t processId);
 
-    // How many processes were opened (or tried), for the benchmarks.
-    int Looks() const { return looks_; }
-
 private:
     struct Entry {
         std::uint32_t processId;
@@ -51,7 +48,6 @@ private:
     IDesktop& desktop_;
     const std::vector<std::string>& excludedPaths_;
     std::vector<Entry> entries_;
-    int looks_ = 0;
 };
 
 }  // namespace drovaly

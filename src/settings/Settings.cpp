@@ -4,13 +4,25 @@
 
 namespace drovaly {
 
-bool TForm1::RetryWhileBusy(const std::function<bool()>& attempt, const FileError& error) {
+namespace {
+
+// Another program holding a file (a search indexer, a scanner, a sync client)
+// is waited for up to about a second.
+constexpr int kBusyFileRetries = 20;
+constexpr std::uint32_t kBusyFileRetryInterval = 50;
+
+// Runs attempt again while the file it needs is busy (error tells), for a
+// short while.
+template <typename Attempt>
+bool RetryWhileBusy(IApplication& application, Attempt attempt, const FileError& error) {
     for (int tries = 0;; ++tries) {
         if (attempt()) return true;
         if (error != FileError::Busy || tries >= kBusyFileRetries) return false;
-        platform_.application.Sleep(kBusyFileRetryInterval);
+        application.Sleep(kBusyFileRetryInterval);
     }
 }
+
+}  // namespace
 
 void TForm1::SaveSettings() {
     SettingsData data;
@@ -46,6 +58,7 @@ void TForm1::SaveSettings() {
         SettingsState == SettingsFileState::Damaged) {
         FileError error = FileError::None;
         if (!RetryWhileBusy(
+                platform_.application,
                 [&] { return files.Replace(kSettingsFile, kSettingsBackupFile, error); }, error) &&
             error != FileError::NotFound) {
             files.Delete(kSettingsTempFile);
@@ -53,8 +66,9 @@ void TForm1::SaveSettings() {
         }
     }
     FileError error = FileError::None;
-    if (RetryWhileBusy([&] { return files.Replace(kSettingsTempFile, kSettingsFile, error); },
-                       error)) {
+    if (RetryWhileBusy(
+            platform_.application,
+            [&] { return files.Replace(kSettingsTempFile, kSettingsFile, error); }, error)) {
         SettingsState = SettingsFileState::Loaded;
     } else {
         files.Delete(kSettingsTempFile);
@@ -67,6 +81,7 @@ void TForm1::LoadSettings() {
     std::unique_ptr<IFile> file;
     FileError error = FileError::None;
     RetryWhileBusy(
+        platform_.application,
         [&] {
             file = platform_.files.Open(kSettingsFile, FileAccess::Read, FileCreation::OpenExisting,
                                         FileShare::Read, error);

@@ -12,7 +12,13 @@
 //   drovaly_latency_bench.exe [rounds] [sizes...]
 // DROVALY_BENCH_EXE names another Drovaly.exe to measure (an older build);
 // DROVALY_BENCH_LISTS chooses the lists ("none five own", the default).
+// The benchmark keeps an icon of its own in the notification area for the
+// whole run, so that the notification area's window is the same for both
+// programs: a Wine without a desktop shows it as a captioned top-level window
+// only while some icon is there, and Drovaly's own icon would otherwise give
+// Drovaly one more window to hide and show than the floor.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -98,6 +104,30 @@ std::string Cp932(const std::wstring& text) {
 
 enum class ListKind { None, FiveNotRunning, OwnProgram };
 
+// An icon in the notification area for as long as it lives.
+class TrayIcon {
+public:
+    explicit TrayIcon(HWND owner) {
+        data_.cbSize = sizeof data_;
+        data_.hWnd = owner;
+        data_.uID = 1;
+        data_.uFlags = NIF_ICON | NIF_TIP;
+        data_.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        lstrcpynW(data_.szTip, L"drovaly_latency_bench", ARRAYSIZE(data_.szTip));
+        added_ = Shell_NotifyIconW(NIM_ADD, &data_) != FALSE;
+    }
+    ~TrayIcon() {
+        if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
+    }
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+    bool Added() const { return added_; }
+
+private:
+    NOTIFYICONDATAW data_ = {};
+    bool added_ = false;
+};
+
 // One hide and one restore by whatever program listens to Esc now, each
 // timed from the key-down to the moment done(hiding) gives (-1: never came).
 Timing Toggle(FocusWindow& focus, const std::function<double(bool hiding)>& done) {
@@ -154,6 +184,8 @@ int main(int argc, char** argv) {
     const std::string lists = chosenLists != nullptr ? chosenLists : "none five own";
 
     FocusWindow focus;
+    const TrayIcon tray(focus.Handle());
+    if (!tray.Added()) std::fprintf(stderr, "the notification area refused the icon\n");
     std::printf("%-8s %-6s %-7s %12s %12s %7s %12s %12s %7s\n", "windows", "list", "rounds",
                 "hide_ms", "floor_ms", "ratio", "restore_ms", "floor_ms", "ratio");
     for (int count : sizes) {

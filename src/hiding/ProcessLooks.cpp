@@ -18,9 +18,7 @@ ProcessLooks::Entry& ProcessLooks::Find(std::uint32_t processId) {
     for (Entry& entry : entries_) {
         if (entry.processId == processId) return entry;
     }
-    IDesktop::ProcessHandle handle = desktop_.OpenProcess(processId);
-    std::uint64_t created = handle != 0 ? desktop_.GetProcessCreationTime(handle) : 0;
-    entries_.push_back(Entry{processId, handle, created, -1});
+    entries_.push_back(Entry{processId, desktop_.OpenProcess(processId), 0, false, -1});
     return entries_.back();
 }
 
@@ -30,7 +28,14 @@ WindowIdentity ProcessLooks::IdentityOf(Hwnd32 window) {
 
 WindowIdentity ProcessLooks::IdentityOfProcess(std::uint32_t processId) {
     if (processId == 0) return WindowIdentity{};
-    return WindowIdentity{processId, Find(processId).created};
+    Entry& entry = Find(processId);
+    // The handle holds the process it was opened on, so the time asked later
+    // is still that process's.
+    if (!entry.createdAsked) {
+        entry.createdAsked = true;
+        if (entry.handle != 0) entry.created = desktop_.GetProcessCreationTime(entry.handle);
+    }
+    return WindowIdentity{processId, entry.created};
 }
 
 bool ProcessLooks::IsExcluded(std::uint32_t processId) {

@@ -41,6 +41,7 @@ private:
         std::uint32_t processId;
         IDesktop::ProcessHandle handle;
         std::uint64_t created;
+        bool createdAsked;     // the creation time is asked only where an identity needs it
         signed char excluded;  // -1 until the path has been looked at
     };
     Entry& Find(std::uint32_t processId);

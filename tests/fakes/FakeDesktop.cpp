@@ -151,6 +151,7 @@ IDesktop::ProcessHandle FakeDesktop::OpenProcess(std::uint32_t processId) {
 void FakeDesktop::CloseProcess(ProcessHandle process) { handles_.erase(process); }
 
 std::uint64_t FakeDesktop::GetProcessCreationTime(ProcessHandle process) {
+    ++creationTimeQueries_;
     auto it = handles_.find(process);
     return it == handles_.end() ? 0 : it->second.created;
 }
@@ -176,7 +177,7 @@ bool FakeDesktop::GetProcessImageName(ProcessHandle process, char* buffer, int c
 }
 
 void FakeDesktop::ShowWindowAsync(Hwnd32 window, int command) {
-    requests_.push_back(ShowRequest{window, command, now_});
+    requests_.push_back(ShowRequest{window, command, now_, creationTimeQueries_});
     Window* w = Find(window);
     if (w == nullptr || w->responseDelay == kNever) return;
     pending_.push_back(

@@ -30,6 +30,7 @@ public:
         Hwnd32 window;
         int command;
         std::uint32_t at;
+        int creationTimesAskedBefore;  // creation times asked before this request
     };
 
     // Adds a window at the bottom of the Z-order; returns its handle.
@@ -66,6 +67,7 @@ public:
     int ProcessQueries() const { return processQueries_; }  // executable paths read
     int ImageNameQueries() const { return imageNameQueries_; }
     int ProcessOpens() const { return processOpens_; }
+    int CreationTimeQueries() const { return creationTimeQueries_; }
     int OpenProcessHandles() const { return static_cast<int>(handles_.size()); }
     int Enumerations() const { return enumerations_; }
 
@@ -116,6 +118,7 @@ private:
     int processQueries_ = 0;
     int processOpens_ = 0;
     int imageNameQueries_ = 0;
+    int creationTimeQueries_ = 0;
     // An open handle holds the process it was opened on, also after its id
     // has passed on.
     std::map<ProcessHandle, Process> handles_;

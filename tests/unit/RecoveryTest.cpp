@@ -314,6 +314,13 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
 
         f.form.ToggleWindows();
         EXPECT_EQ(f.application.sleeps.size(), 11u);
+        // The creation times serve the record, not the exclusion test: no
+        // request of the first pass waits for one.
+        ASSERT_GE(f.desktop.Requests().size(), 60u);
+        for (std::size_t i = 0; i < 60; ++i) {
+            EXPECT_EQ(f.desktop.Requests()[i].creationTimesAskedBefore, 0) << "request " << i;
+        }
+        EXPECT_EQ(f.desktop.CreationTimeQueries(), 5);
         EXPECT_EQ(f.desktop.ProcessOpens(), 5) << "the hide opened a process more than once";
         EXPECT_EQ(f.desktop.ImageNameQueries(), row.expectedImageNames);
         EXPECT_EQ(f.desktop.ProcessQueries(), row.expectedPathReads);
@@ -321,6 +328,7 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
 
         f.form.ToggleWindows();
         EXPECT_EQ(f.desktop.ProcessOpens(), 10) << "the restore opened a process more than once";
+        EXPECT_EQ(f.desktop.CreationTimeQueries(), 10);
         EXPECT_EQ(f.desktop.ImageNameQueries(), 2 * row.expectedImageNames);
         EXPECT_EQ(f.desktop.ProcessQueries(), 2 * row.expectedPathReads);
         EXPECT_EQ(f.desktop.OpenProcessHandles(), 0);

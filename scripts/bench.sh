@@ -22,7 +22,7 @@ prepare_prefix "$ROOT/build/wineprefix"
 start_xvfb
 trap stop_xvfb EXIT
 # shellcheck disable=SC2086
-(cd "$ROOT/build/x64/bin" && wine drovaly_latency_bench.exe "${LATENCY_ROUNDS:-5}" ${LATENCY_SIZES:-10 100 300})
+(cd "$ROOT/build/x64/bin" && wine drovaly_latency_bench.exe "${LATENCY_ROUNDS:-11}" ${LATENCY_SIZES:-10 100 300})
 
 echo "== Wine (x86_64): the cost of being resident, beside a bare program"
 (cd "$ROOT/build/x64/bin" && wine drovaly_resident_bench.exe "${IDLE_SECONDS:-60}" "${MOUSE_MOVES:-10000}" "${TOGGLES:-1000}")

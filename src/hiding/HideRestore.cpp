@@ -123,14 +123,19 @@ void TForm1::RestoreWindows() {
     }
     // The list of the moment of the restore decides, each process looked at once.
     ProcessLooks looks(platform_.desktop, ExcludedPaths);
+    // Every question is asked before the first request: once a window acts on
+    // its show, its program keeps the window server busy, and a question asked
+    // then waits behind that work and holds up the requests after it. The
+    // processes stay open until the last request, so no id changes hands.
+    std::array<bool, kHiddenWindowsCapacity> ours;
     for (int i = 0; i < HiddenCount; ++i) {
         // A handle that another program's window has taken over since the
         // hide is not ours to show.
         const WindowIdentity identity = looks.IdentityOf(HiddenWindows[i]);
-        if (!(identity == HiddenIdentities[i])) continue;
-        if (!looks.IsExcluded(identity.processId)) {
-            platform_.desktop.ShowWindowAsync(HiddenWindows[i], kSwShowNormal);
-        }
+        ours[i] = identity == HiddenIdentities[i] && !looks.IsExcluded(identity.processId);
+    }
+    for (int i = 0; i < HiddenCount; ++i) {
+        if (ours[i]) platform_.desktop.ShowWindowAsync(HiddenWindows[i], kSwShowNormal);
     }
     WindowsHidden = 0;
     HiddenCount = 0;

@@ -329,6 +329,11 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
         f.form.ToggleWindows();
         EXPECT_EQ(f.desktop.ProcessOpens(), 10) << "the restore opened a process more than once";
         EXPECT_EQ(f.desktop.CreationTimeQueries(), 10);
+        // The restore asks everything before its first request.
+        for (const auto& request : f.desktop.Requests()) {
+            if (request.command != kSwShowNormal) continue;
+            EXPECT_EQ(request.creationTimesAskedBefore, 10) << "a question came between requests";
+        }
         EXPECT_EQ(f.desktop.ImageNameQueries(), 2 * row.expectedImageNames);
         EXPECT_EQ(f.desktop.ProcessQueries(), 2 * row.expectedPathReads);
         EXPECT_EQ(f.desktop.OpenProcessHandles(), 0);

@@ -4,6 +4,10 @@
 // minimal program that listens to the same key and walks the windows once
 // with one ShowWindowAsync each. The two run on the same windows in the same
 // run, alternating. Prints medians and their ratio; never passes or fails.
+// The helpers stamp the moment each of their windows is hidden or shown in
+// shared memory, and the benchmark waits on those stamps without asking the
+// window server: a watcher that asks it all the time slows down both
+// programs it measures, and every question a program asks of the server more.
 // Each size runs with three excluded lists: none; five programs, none of
 // them running; and the windows' own program, whose windows must then stay
 // visible: there the figures are the key-down to Drovaly's record of the
@@ -29,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "ShowStamps.h"
 #include "WinTestSupport.h"
 
 namespace {
@@ -38,16 +43,70 @@ using std::chrono::milliseconds;
 
 constexpr int kHelperProcesses = 5;
 
-double NowMs() {
+double CounterMs(LONGLONG counter) {
     static LARGE_INTEGER frequency = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
         return f;
     }();
+    return static_cast<double>(counter) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double NowMs() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+    return CounterMs(now.QuadPart);
 }
+
+// The stamps the helpers write, in a mapping named in their environment.
+class SharedStamps {
+public:
+    SharedStamps() {
+        const std::wstring name =
+            L"drovaly_latency_bench_" + std::to_wstring(GetCurrentProcessId());
+        mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(ShowStamps), name.c_str());
+        if (mapping_ != nullptr) {
+            stamps_ = static_cast<ShowStamps*>(
+                MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, sizeof(ShowStamps)));
+        }
+        if (stamps_ != nullptr) SetEnvironmentVariableW(kShowStampsVariable, name.c_str());
+    }
+    ~SharedStamps() {
+        if (stamps_ != nullptr) UnmapViewOfFile(stamps_);
+        if (mapping_ != nullptr) CloseHandle(mapping_);
+    }
+    SharedStamps(const SharedStamps&) = delete;
+    SharedStamps& operator=(const SharedStamps&) = delete;
+    bool Ready() const { return stamps_ != nullptr; }
+
+    void Clear() {
+        stamps_->hidden = 0;
+        stamps_->shown = 0;
+        stamps_->lastHidden = 0;
+        stamps_->lastShown = 0;
+        MemoryBarrier();
+    }
+
+    // The time of the last of count hides (or shows) since Clear; -1 on a
+    // time-out. Sleeps between looks and asks the server nothing but for
+    // this thread's own messages.
+    double WaitFor(bool hiding, LONG count, double limitMs) const {
+        const double start = NowMs();
+        while ((hiding ? stamps_->hidden : stamps_->shown) < count) {
+            if (NowMs() - start > limitMs) return -1;
+            Sleep(1);
+            MSG message;
+            if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        }
+        MemoryBarrier();
+        return CounterMs(hiding ? stamps_->lastHidden : stamps_->lastShown);
+    }
+
+private:
+    HANDLE mapping_ = nullptr;
+    ShowStamps* stamps_ = nullptr;
+};
 
 // The time at which every window is in the wanted state; -1 on a time-out.
 double WaitAll(const std::vector<HWND>& windows, bool visible, double limitMs) {
@@ -129,10 +188,13 @@ private:
 };
 
 // One hide and one restore by whatever program listens to Esc now, each
-// timed from the key-down to the moment done(hiding) gives (-1: never came).
-Timing Toggle(FocusWindow& focus, const std::function<double(bool hiding)>& done) {
+// timed from the key-down to the moment done(hiding) gives (-1: never came);
+// arm(hiding) comes just before each key-down.
+Timing Toggle(FocusWindow& focus, const std::function<void(bool hiding)>& arm,
+              const std::function<double(bool hiding)>& done) {
     Timing t;
     focus.BringToFront();
+    arm(true);
     double start = NowMs();
     SendKey(VK_ESCAPE, true);
     double end = done(true);
@@ -142,6 +204,7 @@ Timing Toggle(FocusWindow& focus, const std::function<double(bool hiding)>& done
     t.hide = end - start;
     PumpFor(milliseconds(1500));  // Drovaly's follow-up passes end
     focus.BringToFront();
+    arm(false);
     start = NowMs();
     SendKey(VK_ESCAPE, true);
     end = done(false);
@@ -152,9 +215,11 @@ Timing Toggle(FocusWindow& focus, const std::function<double(bool hiding)>& done
     return t;
 }
 
-// Timed to the last window hidden, or shown again.
-Timing Toggle(FocusWindow& focus, const std::vector<HWND>& windows) {
-    return Toggle(focus, [&](bool hiding) { return WaitAll(windows, !hiding, 15000); });
+// Timed to the last window hidden, or shown again, by the helpers' stamps.
+Timing Toggle(FocusWindow& focus, SharedStamps& stamps, LONG count) {
+    return Toggle(
+        focus, [&](bool) { stamps.Clear(); },
+        [&](bool hiding) { return stamps.WaitFor(hiding, count, 15000); });
 }
 
 // With every window's program on Drovaly's list nothing is hidden: timed to
@@ -162,7 +227,8 @@ Timing Toggle(FocusWindow& focus, const std::vector<HWND>& windows) {
 // visible is cleared when any window was hidden.
 Timing ToggleExcluded(FocusWindow& focus, const std::vector<HWND>& windows,
                       const std::wstring& record, bool& visible) {
-    Timing t = Toggle(focus, [&](bool hiding) { return WaitFile(record, hiding, 15000); });
+    Timing t = Toggle(
+        focus, [](bool) {}, [&](bool hiding) { return WaitFile(record, hiding, 15000); });
     for (HWND w : windows) visible = visible && IsWindowVisible(w) != FALSE;
     return t;
 }
@@ -183,6 +249,11 @@ int main(int argc, char** argv) {
     const char* chosenLists = std::getenv("DROVALY_BENCH_LISTS");
     const std::string lists = chosenLists != nullptr ? chosenLists : "none five own";
 
+    SharedStamps stamps;
+    if (!stamps.Ready()) {
+        std::fprintf(stderr, "no shared memory for the helpers' stamps\n");
+        return 1;
+    }
     FocusWindow focus;
     const TrayIcon tray(focus.Handle());
     if (!tray.Added()) std::fprintf(stderr, "the notification area refused the icon\n");
@@ -231,7 +302,7 @@ int main(int argc, char** argv) {
                     PumpFor(milliseconds(700));
                     Timing t = kind == ListKind::OwnProgram
                                    ? ToggleExcluded(focus, windows, record, stayedVisible)
-                                   : Toggle(focus, windows);
+                                   : Toggle(focus, stamps, count);
                     hide.push_back(t.hide);
                     restore.push_back(t.restore);
                     drovaly.End();
@@ -243,7 +314,7 @@ int main(int argc, char** argv) {
                     ChildProcess reference(OwnFolder() + L"drovaly_reference_toggler.exe", L"",
                                            folder.Path());
                     PumpFor(milliseconds(700));
-                    Timing t = Toggle(focus, windows);
+                    Timing t = Toggle(focus, stamps, count);
                     hideFloor.push_back(t.hide);
                     restoreFloor.push_back(t.restore);
                     reference.End();

@@ -4,7 +4,8 @@
 // Writes "name handle" lines to OUTFILE once every window exists, then runs
 // until it is closed or ended. WM_APP sent to any of its windows closes the
 // oldest of the many windows and opens a new one: a program whose windows
-// come and go while they are hidden.
+// come and go while they are hidden. With DROVALY_SHOW_STAMPS in the
+// environment it stamps each hide and show of its windows in that mapping.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "ShowStamps.h"
+
 namespace {
+
+using drovaly::wintest::ShowStamps;
 
 struct Made {
     std::string name;
@@ -26,8 +31,14 @@ HWND Make(const wchar_t* title, DWORD style, int x, int y) {
 
 std::vector<Made>* g_made = nullptr;
 int g_opened = 0;
+ShowStamps* g_stamps = nullptr;
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGED && g_stamps != nullptr) {
+        const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if ((position->flags & SWP_HIDEWINDOW) != 0) drovaly::wintest::Stamp(*g_stamps, false);
+        if ((position->flags & SWP_SHOWWINDOW) != 0) drovaly::wintest::Stamp(*g_stamps, true);
+    }
     if (message == WM_CLOSE) {
         PostQuitMessage(0);
         return 0;
@@ -57,6 +68,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = L"DrovalyTestHelper";
     RegisterClassW(&windowClass);
+
+    wchar_t stampsName[128] = {};
+    if (GetEnvironmentVariableW(drovaly::wintest::kShowStampsVariable, stampsName, 128) > 0) {
+        if (HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, stampsName)) {
+            g_stamps = static_cast<ShowStamps*>(
+                MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(ShowStamps)));
+        }
+    }
 
     std::vector<Made> made;
     if (argc >= 4 && std::wstring(argv[2]) == L"many") {

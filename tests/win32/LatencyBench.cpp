@@ -35,6 +35,8 @@
 
 #include "ShowStamps.h"
 #include "WinTestSupport.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/Win32Shell.h"
 
 namespace {
 
@@ -108,22 +110,6 @@ private:
     ShowStamps* stamps_ = nullptr;
 };
 
-// The time at which every window is in the wanted state; -1 on a time-out.
-double WaitAll(const std::vector<HWND>& windows, bool visible, double limitMs) {
-    const double start = NowMs();
-    std::size_t next = 0;
-    while (next < windows.size()) {
-        if ((IsWindowVisible(windows[next]) != FALSE) == visible) {
-            ++next;
-            continue;
-        }
-        if (NowMs() - start > limitMs) return -1;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
-    return NowMs();
-}
-
 // The median of the rounds that were measured; a round whose key Wine lost
 // counts -1 and is left out.
 double Median(std::vector<double> values) {
@@ -166,24 +152,24 @@ enum class ListKind { None, FiveNotRunning, OwnProgram };
 // An icon in the notification area for as long as it lives.
 class TrayIcon {
 public:
-    explicit TrayIcon(HWND owner) {
-        data_.cbSize = sizeof data_;
-        data_.hWnd = owner;
-        data_.uID = 1;
-        data_.uFlags = NIF_ICON | NIF_TIP;
-        data_.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-        lstrcpynW(data_.szTip, L"drovaly_latency_bench", ARRAYSIZE(data_.szTip));
-        added_ = Shell_NotifyIconW(NIM_ADD, &data_) != FALSE;
+    explicit TrayIcon(HWND owner) : icon_(LoadIconW(nullptr, IDI_APPLICATION)) {
+        record_.window = drovaly::win32::ToHwnd32(owner);
+        record_.id = 1;
+        record_.flags = NIF_ICON | NIF_TIP;
+        record_.tip = "drovaly_latency_bench";
+        std::uint32_t error = 0;
+        added_ = icon_.Add(record_, error);
     }
     ~TrayIcon() {
-        if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
+        if (added_) icon_.Delete(record_);
     }
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
     bool Added() const { return added_; }
 
 private:
-    NOTIFYICONDATAW data_ = {};
+    drovaly::win32::Win32NotifyIcon icon_;
+    drovaly::INotifyIcon::Record record_;
     bool added_ = false;
 };
 
@@ -324,7 +310,10 @@ int main(int argc, char** argv) {
                 for (HWND w : windows) {
                     if (!IsWindowVisible(w)) ShowWindowAsync(w, SW_SHOWNOACTIVATE);
                 }
-                WaitAll(windows, true, 5000);
+                WaitUntil([&] {
+                    return std::all_of(windows.begin(), windows.end(),
+                                       [](HWND w) { return IsWindowVisible(w) != FALSE; });
+                });
             }
             const double h = Median(hide), hf = Median(hideFloor);
             const double r = Median(restore), rf = Median(restoreFloor);

@@ -1,9 +1,11 @@
 #pragma once
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "hiding/DeskOrder.h"
 #include "hiding/PasswordPrompt.h"
 #include "hiding/ProcessLooks.h"
 #include "platform/Application.h"
@@ -53,6 +55,9 @@ public:
     // Beside each listed window, the owner it had when it was listed: a
     // restore shows it only while that still holds.
     std::array<WindowIdentity, kHiddenWindowsCapacity> HiddenIdentities{};
+    // Beside each listed window, what the hide did with it (kEntryHidden,
+    // kEntryFocus, kEntryLate): the restore shows exactly the hidden ones.
+    std::array<std::uint32_t, kHiddenWindowsCapacity> HiddenFlags{};
     std::int32_t HiddenCount = 0;
     std::uint8_t PasswordRequired = 0;
     VirtualKey TriggerKey = 0;
@@ -71,6 +76,9 @@ public:
     IFormWindows::WindowProc OldWndProc = 0;
     // True while HideWindows runs; a trigger seen in its dispatch step is dropped.
     bool HideRunning = false;
+    // Counts the toggles, for the helper that puts the desk back after a
+    // restore: it gives up once the next toggle has begun.
+    std::shared_ptr<ToggleGeneration> Toggles = std::make_shared<ToggleGeneration>(0);
     // What the start-up found in settings.dat.
     SettingsFileState SettingsState = SettingsFileState::Absent;
 
@@ -155,14 +163,20 @@ public:
     void CheckBox2Click();
     // Appends the listed handles to the journal next to the executable.
     void AppendJournal();
-    // Keeps the record of the hide in progress up to date with the list.
-    void WriteHiddenRecord();
+    // Keeps the record of the hide in progress up to date with the list;
+    // false when it could not be written.
+    bool WriteHiddenRecord();
+    void DeleteHiddenRecord();
     // Takes back the windows that an ended run left hidden, as its record
     // tells them; the next trigger restores them.
     void RecoverHiddenWindows();
 
 private:
     void HandleKeyboard(const RawInputEvent& event);
+    // The name of the record of the hide in progress among the session's
+    // values: this copy's executable, so that copies in other folders keep
+    // records of their own, as the file beside each did.
+    std::u16string HiddenRecordName();
     void HandleMouse(std::uint32_t buttons);
 
     Platform platform_;

@@ -1,6 +1,7 @@
 #include "hiding/HiddenRecord.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/LittleEndian.h"
 
@@ -8,10 +9,13 @@ namespace drovaly {
 namespace {
 
 constexpr char kMagic[4] = {'D', 'V', 'H', 'D'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersionWithoutEntryFlags = 1;
 constexpr std::uint32_t kPasswordFlag = 1;
+constexpr std::uint32_t kEntryFlags = kEntryHidden | kEntryFocus | kEntryLate;
 constexpr std::size_t kHeadSize = 16;
-constexpr std::size_t kEntrySize = 16;
+constexpr std::size_t kEntrySize = 20;
+constexpr std::size_t kEntrySizeWithoutFlags = 16;
 constexpr std::size_t kChecksumSize = 4;
 
 std::uint32_t Fnv1a(const unsigned char* bytes, std::size_t size) {
@@ -38,6 +42,7 @@ std::string EncodeHiddenRecord(const HiddenRecord& record) {
         PutLe32(entry, e.window);
         PutLe32(entry + 4, e.identity.processId);
         PutLe64(entry + 8, e.identity.processCreated);
+        PutLe32(entry + 16, e.flags);
         entry += kEntrySize;
     }
     PutLe32(p + body, Fnv1a(p, body));
@@ -47,22 +52,29 @@ std::string EncodeHiddenRecord(const HiddenRecord& record) {
 bool DecodeHiddenRecord(const std::string& bytes, int capacity, HiddenRecord& record) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < kHeadSize + kChecksumSize) return false;
-    if (std::memcmp(p, kMagic, 4) != 0 || GetLe32(p + 4) != kVersion) return false;
+    if (std::memcmp(p, kMagic, 4) != 0) return false;
+    const std::uint32_t version = GetLe32(p + 4);
+    if (version != kVersion && version != kVersionWithoutEntryFlags) return false;
+    const std::size_t entrySize = version == kVersion ? kEntrySize : kEntrySizeWithoutFlags;
     const std::uint32_t flags = GetLe32(p + 8);
     const std::uint32_t count = GetLe32(p + 12);
     if ((flags & ~kPasswordFlag) != 0) return false;
     if (count == 0 || count > static_cast<std::uint32_t>(capacity)) return false;
-    const std::size_t body = kHeadSize + kEntrySize * count;
+    const std::size_t body = kHeadSize + entrySize * count;
     if (bytes.size() != body + kChecksumSize) return false;
     if (GetLe32(p + body) != Fnv1a(p, body)) return false;
 
     record.passwordRequired = (flags & kPasswordFlag) != 0;
     record.entries.clear();
+    std::vector<HiddenRecordEntry> entries;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const unsigned char* entry = p + kHeadSize + kEntrySize * i;
-        record.entries.push_back(HiddenRecordEntry{
-            GetLe32(entry), WindowIdentity{GetLe32(entry + 4), GetLe64(entry + 8)}});
+        const unsigned char* entry = p + kHeadSize + entrySize * i;
+        const std::uint32_t entryFlags = version == kVersion ? GetLe32(entry + 16) : kEntryHidden;
+        if ((entryFlags & ~kEntryFlags) != 0) return false;
+        entries.push_back(HiddenRecordEntry{
+            GetLe32(entry), WindowIdentity{GetLe32(entry + 4), GetLe64(entry + 8)}, entryFlags});
     }
+    record.entries = std::move(entries);
     return true;
 }
 

@@ -8,18 +8,28 @@
 
 namespace drovaly {
 
-// The record of the hide in progress, next to the executable, so that a run
-// that ends while windows are hidden (an exit, a crash, a kill, a logoff)
-// leaves them to the next run instead of losing them. Unlike the journal it
-// holds one hide only, and with each handle the identity of its owner.
+// The record of the hide in progress, so that a run that ends while windows
+// are hidden (an exit, a crash, a kill, a logoff) leaves them to the next run
+// instead of losing them. Unlike the journal it holds one hide only, and with
+// each handle the identity of its owner and what the hide did with it. It
+// lives in a value of the user's session (handles mean nothing after a
+// restart); earlier versions kept it in this file next to the executable,
+// which a start still reads once.
 inline constexpr char kHiddenRecordFile[] = "hidden.dat";
-inline constexpr char kHiddenRecordTempFile[] = "hidden.dat.new";
+
+// What a listed window is to the hide.
+enum : std::uint32_t {
+    kEntryHidden = 1,  // asked to hide: the restore shows it again
+    kEntryFocus = 2,   // had the keyboard focus at the trigger
+    kEntryLate = 4,    // found by a follow-up pass, after the trigger
+};
 
 struct HiddenRecordEntry {
     Hwnd32 window = 0;
     WindowIdentity identity;
+    std::uint32_t flags = kEntryHidden;
     bool operator==(const HiddenRecordEntry& other) const {
-        return window == other.window && identity == other.identity;
+        return window == other.window && identity == other.identity && flags == other.flags;
     }
 };
 
@@ -28,9 +38,11 @@ struct HiddenRecord {
     std::vector<HiddenRecordEntry> entries;
 };
 
-// Layout, little-endian: "DVHD", version 1, flags (bit 0: password), count,
-// count entries of handle (4), process id (4) and process creation time (8),
-// then an FNV-1a checksum of every byte before it.
+// Layout, little-endian: "DVHD", version 2, flags (bit 0: password), count,
+// count entries of handle (4), process id (4), process creation time (8) and
+// the entry's flags (4), then an FNV-1a checksum of every byte before it.
+// Version 1, which had no entry flags, is still read: its entries were all
+// hidden or visible windows of listed programs, told apart by the start.
 std::string EncodeHiddenRecord(const HiddenRecord& record);
 
 // False for anything but a whole, undamaged record of 1 to capacity entries.

@@ -28,51 +28,40 @@ void TForm1::ToggleWindows() {
 
 void TForm1::HideWindows() {
     HideRunning = true;
+    // A helper still putting the desk of the last restore back stops here.
+    Toggles->fetch_add(1);
     IDesktop& desktop = platform_.desktop;
     // Each process is looked at once for the whole hide, all passes included.
     ProcessLooks looks(desktop, ExcludedPaths);
+    const Hwnd32 focus = desktop.GetForegroundWindow();
 
-    // The first pass asks each window of another program to hide as soon as
-    // the walk takes it, so that the first requests are on their way while
-    // the walk goes on. This program's own windows are hidden at once when
-    // asked, with the activation changes that brings; they come last, so
-    // that they hold up no request to the other programs.
-    struct FirstPass {
-        TForm1* form;
-        ProcessLooks* looks;
-        std::uint32_t self;
-        int listed;
-        std::array<Hwnd32, kHiddenWindowsCapacity> own;
-        int ownCount;
-    } first{this, &looks, desktop.CurrentProcessId(), 0, {}, 0};
-    HiddenCount = CollectTopLevelWindows(
-        desktop, HiddenWindows.data(), kHiddenWindowsCapacity,
-        [](void* context, Hwnd32 window) {
-            auto& p = *static_cast<FirstPass*>(context);
-            IDesktop& d = p.form->platform_.desktop;
-            const std::uint32_t processId = d.GetWindowProcessId(window);
-            if (processId == p.self) {
-                p.own[p.ownCount++] = window;
-            } else if (!p.looks->IsExcluded(processId)) {
-                d.ShowWindowAsync(window, kSwHide);
-            }
-            // The owner's creation time is asked once the walk is over, so
-            // that no request waits for it.
-            p.form->HiddenIdentities[p.listed++] = WindowIdentity{processId, 0};
-        },
-        &first);
+    HiddenCount = CollectTopLevelWindows(desktop, HiddenWindows.data(), kHiddenWindowsCapacity);
     if (HiddenCount == 0) {
         HideRunning = false;
         return;
     }
-    for (int i = 0; i < first.ownCount; ++i) {
-        if (!looks.IsExcluded(first.self)) desktop.ShowWindowAsync(first.own[i], kSwHide);
-    }
+    // Every window is decided and recorded before the first request: a run
+    // that ends from the first request on leaves every hidden window in the
+    // record.
+    const std::uint32_t self = desktop.CurrentProcessId();
     for (int i = 0; i < HiddenCount; ++i) {
-        HiddenIdentities[i] = looks.IdentityOfProcess(HiddenIdentities[i].processId);
+        const std::uint32_t processId = desktop.GetWindowProcessId(HiddenWindows[i]);
+        HiddenIdentities[i] = looks.IdentityOfProcess(processId);
+        HiddenFlags[i] = 0;
+        if (looks.IsExcluded(processId)) continue;
+        HiddenFlags[i] = kEntryHidden | (HiddenWindows[i] == focus ? kEntryFocus : 0u);
     }
-    // From here on, a run that ends before the restore leaves the list behind.
     WriteHiddenRecord();
+    // This program's own windows are hidden at once when asked, with the
+    // activation changes that brings; they come last, so that they hold up
+    // no request to the other programs.
+    for (int own = 0; own < 2; ++own) {
+        for (int i = 0; i < HiddenCount; ++i) {
+            if ((HiddenFlags[i] & kEntryHidden) == 0) continue;
+            if ((HiddenIdentities[i].processId == self) != (own == 1)) continue;
+            desktop.ShowWindowAsync(HiddenWindows[i], kSwHide);
+        }
+    }
 
     platform_.application.ProcessMessages();
 
@@ -81,9 +70,9 @@ void TForm1::HideWindows() {
     std::array<Hwnd32, kPassListCapacity> pass;
     for (int round = 0; round < kFollowUpPasses; ++round) {
         platform_.application.Sleep(kFollowUpInterval);
-        int hidden = 0;
         const int listedBefore = HiddenCount;
         int found = CollectTopLevelWindows(desktop, pass.data(), kPassListCapacity);
+        int hiding = 0;
         for (int i = 0; i < found; ++i) {
             Hwnd32 window = pass[i];
             const std::uint32_t processId = desktop.GetWindowProcessId(window);
@@ -93,13 +82,14 @@ void TForm1::HideWindows() {
                 // unlisted, no restore could ever show it again.
                 if (HiddenCount >= kHiddenWindowsCapacity) continue;
                 HiddenIdentities[HiddenCount] = looks.IdentityOfProcess(processId);
+                HiddenFlags[HiddenCount] = kEntryHidden | kEntryLate;
                 HiddenWindows[HiddenCount++] = window;
             }
-            desktop.ShowWindowAsync(window, kSwHide);
-            ++hidden;
+            pass[hiding++] = window;
         }
         if (HiddenCount != listedBefore) WriteHiddenRecord();
-        if (hidden == 0) break;
+        for (int i = 0; i < hiding; ++i) desktop.ShowWindowAsync(pass[i], kSwHide);
+        if (hiding == 0) break;
     }
 
     AppendJournal();
@@ -121,8 +111,11 @@ void TForm1::RestoreWindows() {
             return;
         }
     }
-    // The list of the moment of the restore decides, each process looked at once.
-    ProcessLooks looks(platform_.desktop, ExcludedPaths);
+    IDesktop& desktop = platform_.desktop;
+    const std::uint32_t generation = Toggles->fetch_add(1) + 1;
+    // Exactly the windows the hide hid come back, whatever the list says
+    // now: a program put on it meanwhile would otherwise lose its windows.
+    ProcessLooks looks(desktop, ExcludedPaths);
     // Every question is asked before the first request: once a window acts on
     // its show, its program keeps the window server busy, and a question asked
     // then waits behind that work and holds up the requests after it. The
@@ -131,15 +124,29 @@ void TForm1::RestoreWindows() {
     for (int i = 0; i < HiddenCount; ++i) {
         // A handle that another program's window has taken over since the
         // hide is not ours to show.
-        const WindowIdentity identity = looks.IdentityOf(HiddenWindows[i]);
-        ours[i] = identity == HiddenIdentities[i] && !looks.IsExcluded(identity.processId);
+        ours[i] = (HiddenFlags[i] & kEntryHidden) != 0 &&
+                  looks.IdentityOf(HiddenWindows[i]) == HiddenIdentities[i];
     }
+    // Shown in the state each kept while hidden, and without activation, so
+    // that no window takes the focus or the top along the way.
+    DeskOrder order;
     for (int i = 0; i < HiddenCount; ++i) {
-        if (ours[i]) platform_.desktop.ShowWindowAsync(HiddenWindows[i], kSwShowNormal);
+        if (!ours[i]) continue;
+        desktop.ShowWindowAsync(HiddenWindows[i], kSwShowNa);
+        if ((HiddenFlags[i] & kEntryLate) == 0) order.windows.push_back(HiddenWindows[i]);
+        if ((HiddenFlags[i] & kEntryFocus) != 0) order.focus = HiddenWindows[i];
     }
     WindowsHidden = 0;
     HiddenCount = 0;
-    platform_.files.Delete(kHiddenRecordFile);
+    DeleteHiddenRecord();
+    // The stacking and the focus wait for the other programs' threads to
+    // have shown their windows, so a helper puts them back.
+    if (!order.windows.empty()) {
+        std::shared_ptr<ToggleGeneration> toggles = Toggles;
+        desktop.RunDetached([&desktop, toggles, order = std::move(order), generation] {
+            PutBackDeskOrder(desktop, order, *toggles, generation);
+        });
+    }
 }
 
 void TForm1::CheckBox2Click() {
@@ -153,34 +160,40 @@ bool TForm1::IsExcludedWindow(Hwnd32 window) {
     return looks.IsExcluded(platform_.desktop.GetWindowProcessId(window));
 }
 
-void TForm1::WriteHiddenRecord() {
+std::u16string TForm1::HiddenRecordName() {
+    std::u16string path;
+    if (!platform_.module.ExecutablePath(path)) path.clear();
+    return path;
+}
+
+bool TForm1::WriteHiddenRecord() {
     HiddenRecord record;
     record.passwordRequired = PasswordRequired != 0;
     record.entries.reserve(static_cast<std::size_t>(HiddenCount));
     for (int i = 0; i < HiddenCount; ++i) {
-        record.entries.push_back(HiddenRecordEntry{HiddenWindows[i], HiddenIdentities[i]});
+        record.entries.push_back(
+            HiddenRecordEntry{HiddenWindows[i], HiddenIdentities[i], HiddenFlags[i]});
     }
-    const std::string bytes = EncodeHiddenRecord(record);
-    // Written beside and put in place in one step: a crash in the middle
-    // leaves the last whole record.
-    IFileSystem& files = platform_.files;
-    bool written = false;
-    if (auto file =
-            files.Open(kHiddenRecordTempFile, FileAccess::Write, FileCreation::CreateAlways)) {
-        written = file->Write(bytes.data(), bytes.size());
-    }
-    if (!written || !files.Replace(kHiddenRecordTempFile, kHiddenRecordFile)) {
-        files.Delete(kHiddenRecordTempFile);
-    }
+    // One value replaced in one step: a crash at any moment leaves the last
+    // whole record.
+    return platform_.registry.WriteSessionValue(HiddenRecordName(), EncodeHiddenRecord(record));
 }
+
+void TForm1::DeleteHiddenRecord() { platform_.registry.DeleteSessionValue(HiddenRecordName()); }
 
 void TForm1::RecoverHiddenWindows() {
     IFileSystem& files = platform_.files;
+    std::vector<HiddenRecord> records;
+    HiddenRecord record;
     std::string bytes;
-    {
-        auto file = files.Open(kHiddenRecordFile, FileAccess::Read, FileCreation::OpenExisting);
-        if (!file) return;
-        // A whole record of the largest list is a little over 16 KiB; a larger
+    const bool inSession = platform_.registry.ReadSessionValue(HiddenRecordName(), bytes);
+    if (inSession && DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, record)) {
+        records.push_back(record);
+    }
+    // The record an earlier version left beside the executable.
+    bytes.clear();
+    if (auto file = files.Open(kHiddenRecordFile, FileAccess::Read, FileCreation::OpenExisting)) {
+        // A whole record of the largest list is a little over 20 KiB; a larger
         // file cannot be one.
         char buffer[4096];
         std::size_t read = 0;
@@ -188,37 +201,49 @@ void TForm1::RecoverHiddenWindows() {
             bytes.append(buffer, read);
         }
     }
-    HiddenRecord record;
-    if (!DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, record)) {
-        files.Delete(kHiddenRecordFile);
-        return;
-    }
+    const bool fromFile =
+        !bytes.empty() && DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, record);
+    if (fromFile) records.push_back(record);
+    files.Delete(kHiddenRecordFile);
+
     IDesktop& desktop = platform_.desktop;
     ProcessLooks looks(desktop, ExcludedPaths);
     int count = 0;
-    for (const HiddenRecordEntry& entry : record.entries) {
-        // Only a window that is still there, still hidden, and still owned by
-        // the same process is taken back; anything else is not ours any more.
-        if (!desktop.IsWindow(entry.window) || desktop.IsWindowVisible(entry.window)) continue;
-        if (!(looks.IdentityOf(entry.window) == entry.identity)) continue;
-        if (ContainsHandle(HiddenWindows.data(), entry.window, count)) continue;
-        HiddenWindows[count] = entry.window;
-        HiddenIdentities[count] = entry.identity;
-        ++count;
+    int dropped = 0;
+    bool passwordRequired = false;
+    for (const HiddenRecord& r : records) {
+        passwordRequired = passwordRequired || r.passwordRequired;
+        for (const HiddenRecordEntry& entry : r.entries) {
+            // Only a window that the ended run hid, that is still there, still
+            // hidden, and still owned by the same process is taken back;
+            // anything else is not ours any more.
+            const bool ours = (entry.flags & kEntryHidden) != 0 && desktop.IsWindow(entry.window) &&
+                              !desktop.IsWindowVisible(entry.window) &&
+                              looks.IdentityOf(entry.window) == entry.identity &&
+                              !ContainsHandle(HiddenWindows.data(), entry.window, count);
+            if (!ours || count >= kHiddenWindowsCapacity) {
+                ++dropped;
+                continue;
+            }
+            HiddenWindows[count] = entry.window;
+            HiddenIdentities[count] = entry.identity;
+            HiddenFlags[count] = entry.flags;
+            ++count;
+        }
     }
     if (count == 0) {
-        files.Delete(kHiddenRecordFile);
+        if (inSession) DeleteHiddenRecord();
         return;
     }
     HiddenCount = count;
     WindowsHidden = 1;
     // What the user locked stays locked: the restore asks as the ended run's
     // would have. Ticking the box runs its handler, which sets the flag and
-    // writes the record; otherwise the record is written again only when
-    // entries were dropped.
-    if (record.passwordRequired) {
+    // writes the record; otherwise the record is written again only when it
+    // changed.
+    if (passwordRequired) {
         CheckBox2.SetChecked(true);
-    } else if (count != static_cast<int>(record.entries.size())) {
+    } else if (dropped > 0 || fromFile) {
         WriteHiddenRecord();
     }
 }

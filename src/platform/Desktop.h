@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "platform/Types.h"
 
@@ -56,6 +57,25 @@ public:
     // Posts a show request to the window's own thread and returns at once.
     // For a window of the calling thread the request is carried out at once.
     virtual void ShowWindowAsync(Hwnd32 window, int command) = 0;
+
+    // The window that has the keyboard focus, the user's window in front; 0
+    // when there is none.
+    virtual Hwnd32 GetForegroundWindow() = 0;
+    // Whether the window is in the topmost band of the Z-order.
+    virtual bool IsTopmost(Hwnd32 window) = 0;
+
+    // Runs job on a thread of its own and returns at once. The calls below
+    // wait for the window's own thread, which may be hung: they are made
+    // only from such a job, never from the program's own thread.
+    virtual void RunDetached(std::function<void()> job) = 0;
+    // Puts window directly below above in the Z-order, without activating
+    // it, moving nothing else; false when it could not.
+    virtual bool PlaceBelow(Hwnd32 window, Hwnd32 above) = 0;
+    // Gives the window the keyboard focus, as far as the system's foreground
+    // rules let this program; false when refused.
+    virtual bool SetForegroundWindow(Hwnd32 window) = 0;
+    // Lets the calling thread (a job's) wait.
+    virtual void Pause(std::uint32_t milliseconds) = 0;
 };
 
 }  // namespace drovaly

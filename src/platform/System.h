@@ -16,7 +16,8 @@ public:
     virtual void Close(Handle handle) = 0;
 };
 
-// The registry value that starts the program at logon.
+// The registry: the value that starts the program at logon, and the values
+// of the user's session.
 class IRegistry {
 public:
     virtual ~IRegistry() = default;
@@ -29,6 +30,15 @@ public:
     virtual bool SetStringValue(Key key, const std::string& name, const std::u16string& data) = 0;
     virtual bool DeleteValue(Key key, const std::string& name) = 0;
     virtual void Close(Key key) = 0;
+
+    // A binary value that lasts as long as the user's logon session: it is
+    // kept under a volatile key of the current user, which the system
+    // discards at restart, and needs no folder the program may write to.
+    // The name is UTF-16.
+    virtual bool WriteSessionValue(const std::u16string& name, const std::string& bytes) = 0;
+    // False when there is no such value or it cannot be read.
+    virtual bool ReadSessionValue(const std::u16string& name, std::string& bytes) = 0;
+    virtual void DeleteSessionValue(const std::u16string& name) = 0;
 };
 
 // The running program's own executable.

@@ -37,6 +37,9 @@ enum : std::uint32_t {
 enum : int {
     kSwHide = 0,
     kSwShowNormal = 1,
+    // Shows the window in the state it kept (minimised, maximised or normal,
+    // at its place) without activating it.
+    kSwShowNa = 8,
 };
 
 }  // namespace drovaly

@@ -47,6 +47,7 @@ void FakeDesktop::ReassignWindow(Hwnd32 window, std::uint32_t processId) {
 }
 
 void FakeDesktop::DestroyWindow(Hwnd32 window) {
+    if (foreground_ == window) foreground_ = 0;
     windows_.erase(window);
     zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), window), zOrder_.end());
 }
@@ -92,7 +93,17 @@ void FakeDesktop::ApplyDue() {
 
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->due <= now_) {
-            if (Window* w = Find(it->window)) w->visible = it->command != 0;
+            if (Window* w = Find(it->window)) {
+                w->visible = it->command != kSwHide;
+                if (it->command == kSwHide && foreground_ == it->window) foreground_ = 0;
+                if (it->command == kSwShowNormal) {
+                    // Shown normal and activated, as the window's own thread does.
+                    w->state = State::Normal;
+                    Activate(it->window);
+                } else if (it->command != kSwHide && showRaises) {
+                    ToTopOfBand(it->window);
+                }
+            }
             it = pending_.erase(it);
         } else {
             ++it;
@@ -178,11 +189,70 @@ bool FakeDesktop::GetProcessImageName(ProcessHandle process, char* buffer, int c
 
 void FakeDesktop::ShowWindowAsync(Hwnd32 window, int command) {
     requests_.push_back(ShowRequest{window, command, now_, creationTimeQueries_});
+    if (onRequest) onRequest(requests_.back());
     Window* w = Find(window);
     if (w == nullptr || w->responseDelay == kNever) return;
     pending_.push_back(
         Pending{window, command, now_ + static_cast<std::uint32_t>(w->responseDelay)});
     if (w->responseDelay == 0) ApplyDue();
+}
+
+}  // namespace drovaly::fakes
+
+namespace drovaly::fakes {
+
+FakeDesktop::State FakeDesktop::StateOf(Hwnd32 window) const {
+    auto it = windows_.find(window);
+    return it == windows_.end() ? State::Normal : it->second.state;
+}
+
+void FakeDesktop::ToTopOfBand(Hwnd32 window) {
+    Window* w = Find(window);
+    if (w == nullptr) return;
+    zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), window), zOrder_.end());
+    auto place = zOrder_.begin();
+    if (!w->topmost) {
+        while (place != zOrder_.end() && windows_[*place].topmost) ++place;
+    }
+    zOrder_.insert(place, window);
+}
+
+void FakeDesktop::Activate(Hwnd32 window) {
+    if (Find(window) == nullptr) return;
+    foreground_ = window;
+    activations.push_back(window);
+    ToTopOfBand(window);
+}
+
+void FakeDesktop::RunDetachedJobs() {
+    std::vector<std::function<void()>> jobs;
+    jobs.swap(jobs_);
+    for (auto& job : jobs) {
+        inJob_ = true;
+        job();
+        inJob_ = false;
+    }
+}
+
+bool FakeDesktop::IsTopmost(Hwnd32 window) {
+    Window* w = Find(window);
+    return w != nullptr && w->topmost;
+}
+
+bool FakeDesktop::PlaceBelow(Hwnd32 window, Hwnd32 above) {
+    if (!inJob_) ++waitingCallsOnOwnThread_;
+    ++placements;
+    if (Find(window) == nullptr || Find(above) == nullptr || window == above) return false;
+    zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), window), zOrder_.end());
+    zOrder_.insert(std::find(zOrder_.begin(), zOrder_.end(), above) + 1, window);
+    return true;
+}
+
+bool FakeDesktop::SetForegroundWindow(Hwnd32 window) {
+    if (!inJob_) ++waitingCallsOnOwnThread_;
+    if (foregroundRefused || Find(window) == nullptr) return false;
+    Activate(window);
+    return true;
 }
 
 }  // namespace drovaly::fakes

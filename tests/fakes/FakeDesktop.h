@@ -18,12 +18,15 @@ constexpr int kNever = -1;
 // the window's response delay of simulated time, or never.
 class FakeDesktop : public IDesktop {
 public:
+    enum class State { Normal, Minimised, Maximised };
     struct Window {
         std::uint32_t processId = 1;
         std::uint32_t style = kWsCaption;
         std::string title = "window";
         bool visible = true;
         int responseDelay = 0;  // ms until a show request takes effect; kNever
+        State state = State::Normal;
+        bool topmost = false;
     };
     enum class Access { Full, CannotOpen, NoPath };
     struct ShowRequest {
@@ -63,6 +66,29 @@ public:
     std::uint32_t Now() const { return now_; }
 
     const std::vector<ShowRequest>& Requests() const { return requests_; }
+    // Called as each show request is posted, before it takes effect.
+    std::function<void(const ShowRequest&)> onRequest;
+    // The whole Z-order, topmost first.
+    const std::vector<Hwnd32>& ZOrder() const { return zOrder_; }
+    State StateOf(Hwnd32 window) const;
+    // The window of that handle, to change; it must exist.
+    Window& WindowOf(Hwnd32 window) { return windows_.at(window); }
+    // The user (or the system) activates a window: it takes the focus and
+    // the top of its band.
+    void Activate(Hwnd32 window);
+    // Runs the jobs handed to RunDetached so far, as their threads would.
+    void RunDetachedJobs();
+    int DetachedJobs() const { return static_cast<int>(jobs_.size()); }
+    // Calls that may wait on another program's thread made outside a job:
+    // each would have blocked the program's own thread.
+    int WaitingCallsOnOwnThread() const { return waitingCallsOnOwnThread_; }
+    bool foregroundRefused = false;  // the foreground rules refuse this program
+    // A window that is shown goes to the top of its band, as a mapped X
+    // window does under Wine, whatever the show command says.
+    bool showRaises = false;
+    // Every window that was activated, in order, and every placement made.
+    std::vector<Hwnd32> activations;
+    int placements = 0;
     int CountRequests(int command) const;
     int ProcessQueries() const { return processQueries_; }  // executable paths read
     int ImageNameQueries() const { return imageNameQueries_; }
@@ -85,6 +111,12 @@ public:
     bool GetProcessImageName(ProcessHandle process, char* buffer, int capacity) override;
     std::uint32_t CurrentProcessId() override { return ownProcessId; }
     void ShowWindowAsync(Hwnd32 window, int command) override;
+    Hwnd32 GetForegroundWindow() override { return foreground_; }
+    bool IsTopmost(Hwnd32 window) override;
+    void RunDetached(std::function<void()> job) override { jobs_.push_back(std::move(job)); }
+    bool PlaceBelow(Hwnd32 window, Hwnd32 above) override;
+    bool SetForegroundWindow(Hwnd32 window) override;
+    void Pause(std::uint32_t milliseconds) override { Advance(milliseconds); }
 
     std::uint32_t ownProcessId = 0xD0;  // the process the system itself runs in
 
@@ -106,6 +138,7 @@ private:
     };
     void ApplyDue();
     Window* Find(Hwnd32 window);
+    void ToTopOfBand(Hwnd32 window);
 
     std::map<Hwnd32, Window> windows_;
     std::vector<Hwnd32> zOrder_;  // topmost first
@@ -124,6 +157,10 @@ private:
     std::map<ProcessHandle, Process> handles_;
     ProcessHandle nextProcessHandle_ = 0x500;
     int enumerations_ = 0;
+    Hwnd32 foreground_ = 0;
+    std::vector<std::function<void()>> jobs_;
+    bool inJob_ = false;
+    int waitingCallsOnOwnThread_ = 0;
 };
 
 }  // namespace drovaly::fakes

@@ -64,7 +64,7 @@ TEST(HideRestore, HidesEveryQualifyingWindowAndShowsThemAgainInListOrder) {
     h.form.ToggleWindows();
     EXPECT_EQ(h.form.WindowsHidden, 0);
     EXPECT_EQ(h.form.HiddenCount, 0);
-    EXPECT_EQ(h.Requested(kSwShowNormal), windows);
+    EXPECT_EQ(h.Requested(kSwShowNa), windows);
     for (Hwnd32 w : windows) EXPECT_TRUE(h.desktop.Visible(w));
     EXPECT_FALSE(h.desktop.Visible(hidden));
 }
@@ -118,7 +118,7 @@ TEST(HideRestore, WindowsAppearingDuringTheHideAreListedAfterTheFirstCollection)
     EXPECT_TRUE(h.desktop.Visible(afterwards));
 
     h.form.ToggleWindows();
-    EXPECT_EQ(h.Requested(kSwShowNormal), (std::vector<Hwnd32>{a, b, late, later}));
+    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{a, b, late, later}));
 }
 
 TEST(HideRestore, ExcludedProgramsAreListedButNeverHidden) {
@@ -134,23 +134,31 @@ TEST(HideRestore, ExcludedProgramsAreListedButNeverHidden) {
     EXPECT_EQ(h.Requested(kSwHide), std::vector<Hwnd32>{editor});
     EXPECT_TRUE(h.desktop.Visible(viewer));
 
-    // Taken off the list while hidden: the restore shows it as well.
+    // Taken off the list while hidden: it was never hidden, so the restore
+    // leaves it alone.
     h.form.ExcludedPaths.clear();
     h.form.ToggleWindows();
-    EXPECT_EQ(h.Requested(kSwShowNormal), (std::vector<Hwnd32>{editor, viewer}));
+    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{editor}));
+    EXPECT_TRUE(h.desktop.Visible(viewer));
 }
 
-TEST(HideRestore, ProgramPutOnTheListWhileHiddenIsNotShownAndIsDropped) {
+TEST(HideRestore, ProgramPutOnTheListWhileHiddenGetsItsWindowsBack) {
     Hiding h;
     h.desktop.AddProcess(1, "C:\\apps\\editor.exe");
+    h.desktop.AddProcess(2, "C:\\apps\\viewer.exe");
     Hwnd32 editor = h.desktop.AddWindow({1});
+    Hwnd32 viewer = h.desktop.AddWindow({2});
     h.form.ToggleWindows();
     h.form.ExcludedPaths = {"c:\\apps\\editor.exe"};
     h.form.ToggleWindows();
-    EXPECT_TRUE(h.Requested(kSwShowNormal).empty());
-    EXPECT_FALSE(h.desktop.Visible(editor));
+    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{editor, viewer}));
+    EXPECT_TRUE(h.desktop.Visible(editor)) << "a window hidden by the hide was lost";
     EXPECT_EQ(h.form.WindowsHidden, 0);
     EXPECT_EQ(h.form.HiddenCount, 0);
+    // The list holds again from the next hide on.
+    h.form.ToggleWindows();
+    EXPECT_TRUE(h.desktop.Visible(editor));
+    EXPECT_FALSE(h.desktop.Visible(viewer));
 }
 
 TEST(HideRestore, EveryWindowExcludedStillCountsAsAHide) {
@@ -185,13 +193,13 @@ TEST(HideRestore, ATriggerDuringTheDispatchStepIsDropped) {
     h.form.ToggleWindows();
     EXPECT_EQ(nested, 1) << "the trigger started a second hide";
     EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{a, b}));
-    EXPECT_TRUE(h.Requested(kSwShowNormal).empty()) << "the trigger restored during the hide";
+    EXPECT_TRUE(h.Requested(kSwShowNa).empty()) << "the trigger restored during the hide";
     EXPECT_EQ(h.form.WindowsHidden, 1);
     EXPECT_EQ(h.desktop.Enumerations(), 1 + static_cast<int>(h.application.sleeps.size()));
 
     h.application.onProcessMessages = nullptr;
     h.form.ToggleWindows();  // the next trigger after the hide restores
-    EXPECT_EQ(h.Requested(kSwShowNormal), (std::vector<Hwnd32>{a, b}));
+    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{a, b}));
 }
 
 TEST(HideRestore, ListHoldsAtMost1024AndNeverHidesAWindowItCannotList) {
@@ -307,7 +315,7 @@ TEST(HideRestore, ATriggerWhileTheDialogIsOpenEndsAtItsGate) {
     };
     h.form.ToggleWindows();
     EXPECT_EQ(h.dialog.shows, 1);
-    EXPECT_EQ(h.desktop.CountRequests(kSwShowNormal), 1);
+    EXPECT_EQ(h.desktop.CountRequests(kSwShowNa), 1);
     EXPECT_TRUE(h.desktop.Visible(w));
 }
 
@@ -350,7 +358,137 @@ TEST(HideRestore, OtherProgramsAreAskedBeforeThisProgramsOwnWindows) {
     EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{own, other1, other2})) << "the list keeps Z-order";
     EXPECT_EQ(h.Requested(kSwHide), (std::vector<Hwnd32>{other1, other2, own}));
     h.form.ToggleWindows();
-    EXPECT_EQ(h.Requested(kSwShowNormal), (std::vector<Hwnd32>{own, other1, other2}));
+    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{own, other1, other2}));
+}
+
+// A desk as a user leaves it: a topmost tool window, a maximised editor, a
+// browser in front with the focus, a normal window and a minimised chat
+// window, the last three of another program.
+struct Desk : Hiding {
+    Hwnd32 tool = 0, browser = 0, editor = 0, notes = 0, chat = 0;
+    using State = FakeDesktop::State;
+    explicit Desk(const int (&showDelays)[5] = {0, 0, 0, 0, 0}) {
+        desktop.AddProcess(1, "C:\\apps\\a.exe");
+        desktop.AddProcess(2, "C:\\apps\\b.exe");
+        tool = desktop.AddWindow({1});
+        editor = desktop.AddWindow({1});
+        notes = desktop.AddWindow({2});
+        chat = desktop.AddWindow({2});
+        browser = desktop.AddWindow({2});
+        desktop.WindowOf(tool).topmost = true;
+        desktop.WindowOf(editor).state = State::Maximised;
+        desktop.WindowOf(chat).state = State::Minimised;
+        desktop.Activate(browser);
+        Ours();  // tool, browser, editor, notes, chat
+        form.ToggleWindows();
+        // Each program's thread gets to its show request in its own time.
+        const Hwnd32 all[5] = {tool, browser, editor, notes, chat};
+        for (int i = 0; i < 5; ++i) desktop.WindowOf(all[i]).responseDelay = showDelays[i];
+        desktop.activations.clear();
+    }
+    // The Z-order of the five among themselves, topmost first.
+    std::vector<Hwnd32> Ours() const {
+        std::vector<Hwnd32> out;
+        for (Hwnd32 w : desktop.ZOrder()) {
+            if (w == tool || w == browser || w == editor || w == notes || w == chat) {
+                out.push_back(w);
+            }
+        }
+        return out;
+    }
+};
+
+TEST(HideRestore, TheRestoreGivesBackTheDeskAsTheUserLeftIt) {
+    struct Row {
+        const char* name;
+        int delays[5];  // tool, browser, editor, notes, chat
+        bool showRaises;
+    } rows[] = {
+        {"every show at once", {0, 0, 0, 0, 0}, false},
+        {"shows carried out bottom first, each raising its window", {40, 30, 20, 10, 0}, true},
+        {"shows carried out in a mixed order, each raising its window", {10, 0, 30, 20, 0}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d(row.delays);
+        d.desktop.showRaises = row.showRaises;
+        const std::vector<Hwnd32> order{d.tool, d.browser, d.editor, d.notes, d.chat};
+        d.form.ToggleWindows();
+        EXPECT_EQ(d.desktop.WaitingCallsOnOwnThread(), 0)
+            << "the program's own thread waited on another program's";
+        EXPECT_EQ(d.desktop.DetachedJobs(), 1);
+        d.desktop.RunDetachedJobs();
+
+        for (Hwnd32 w : order) EXPECT_TRUE(d.desktop.Visible(w));
+        EXPECT_EQ(d.desktop.StateOf(d.editor), Desk::State::Maximised);
+        EXPECT_EQ(d.desktop.StateOf(d.chat), Desk::State::Minimised);
+        EXPECT_EQ(d.desktop.StateOf(d.notes), Desk::State::Normal);
+        EXPECT_EQ(d.Ours(), order) << "the stacking among the windows changed";
+        EXPECT_EQ(d.desktop.GetForegroundWindow(), d.browser);
+        EXPECT_EQ(d.desktop.activations, std::vector<Hwnd32>{d.browser})
+            << "a window was activated along the way";
+        EXPECT_TRUE(d.desktop.IsTopmost(d.tool));
+        EXPECT_FALSE(d.desktop.IsTopmost(d.editor)) << "a window changed band";
+    }
+}
+
+TEST(HideRestore, PuttingTheDeskBackCopesWithWhatTheDeskDoes) {
+    struct Row {
+        const char* name;
+        void (*meanwhile)(Desk&);
+        bool expectFocusBack;
+        int expectedPlacementsAtMost;
+    } rows[] = {
+        {"nothing moved: no window is placed", [](Desk&) {}, true, 0},
+        {"the foreground rules refuse the focus: the stacking is put back all the same",
+         [](Desk& d) {
+             d.desktop.foregroundRefused = true;
+             d.desktop.showRaises = true;
+             d.desktop.WindowOf(d.chat).responseDelay = 5;
+         },
+         false, 4},
+        {"a hung window is waited for a while, then the others are put back",
+         [](Desk& d) {
+             d.desktop.showRaises = true;
+             d.desktop.WindowOf(d.notes).responseDelay = fakes::kNever;
+             d.desktop.WindowOf(d.chat).responseDelay = 5;
+         },
+         true, 4},
+        {"the window that had the focus closed while hidden",
+         [](Desk& d) { d.desktop.DestroyWindow(d.browser); }, false, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d;
+        row.meanwhile(d);
+        const std::uint32_t before = d.desktop.Now();
+        d.form.ToggleWindows();
+        d.desktop.RunDetachedJobs();
+        EXPECT_LE(d.desktop.Now() - before, kDeskOrderPause * (kDeskOrderPauses + 1));
+        std::vector<Hwnd32> expected, shown;
+        for (Hwnd32 w : {d.tool, d.browser, d.editor, d.notes, d.chat}) {
+            if (d.desktop.Visible(w)) expected.push_back(w);
+        }
+        for (Hwnd32 w : d.Ours()) {
+            if (d.desktop.Visible(w)) shown.push_back(w);
+        }
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(d.desktop.GetForegroundWindow() == d.browser, row.expectFocusBack);
+        EXPECT_LE(d.desktop.placements, row.expectedPlacementsAtMost);
+    }
+}
+
+TEST(HideRestore, AHelperStillPuttingTheDeskBackGivesUpAtTheNextHide) {
+    Desk d;
+    d.desktop.showRaises = true;
+    d.form.ToggleWindows();  // restore: its helper has not run yet
+    d.form.ToggleWindows();  // hide again
+    d.desktop.RunDetachedJobs();
+    EXPECT_EQ(d.desktop.placements, 0);
+    EXPECT_TRUE(d.desktop.activations.empty());
+    for (Hwnd32 w : {d.tool, d.browser, d.editor, d.notes, d.chat}) {
+        EXPECT_FALSE(d.desktop.Visible(w));
+    }
 }
 
 }  // namespace

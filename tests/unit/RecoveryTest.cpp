@@ -3,6 +3,7 @@
 // the identity check that keeps a restore off windows that are not ours.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,45 @@ using testbytes::Le32;
 HiddenRecord SampleRecord() {
     HiddenRecord record;
     record.passwordRequired = true;
-    record.entries = {{0x10010, {7, 0x01D9'1234'5678'9ABCull}}, {0xFFFF8004u, {0x2A0, 0}}};
+    record.entries = {{0x10010, {7, 0x01D9'1234'5678'9ABCull}, kEntryHidden | kEntryFocus},
+                      {0xFFFF8004u, {0x2A0, 0}, 0},
+                      {0x10020, {7, 0x01D9'1234'5678'9ABCull}, kEntryHidden | kEntryLate}};
     return record;
+}
+
+// The record of the hide in progress as the session keeps it: a value named
+// after the executable.
+const std::u16string kRecordName = u"C:\\Program Files\\Drovaly\\Drovaly.exe";
+
+bool HasRecord(const fakes::FormOnFakes& f) { return f.registry.sessionValues.count(kRecordName); }
+
+std::string RecordBytes(const fakes::FormOnFakes& f) {
+    auto it = f.registry.sessionValues.find(kRecordName);
+    return it == f.registry.sessionValues.end() ? std::string() : it->second;
+}
+
+// What an earlier version wrote: no flags per entry.
+std::string VersionOneRecord(const std::vector<HiddenRecordEntry>& entries) {
+    std::string body =
+        "DVHD" + Le32(1) + Le32(0) + Le32(static_cast<std::uint32_t>(entries.size()));
+    for (const HiddenRecordEntry& e : entries) {
+        body += Le32(e.window) + Le32(e.identity.processId) +
+                Le32(static_cast<std::uint32_t>(e.identity.processCreated)) +
+                Le32(static_cast<std::uint32_t>(e.identity.processCreated >> 32));
+    }
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : body) hash = (hash ^ c) * 16777619u;
+    return body + Le32(hash);
 }
 
 TEST(HiddenRecordFile, ByteLayoutAndRoundTrip) {
     const std::string bytes = EncodeHiddenRecord(SampleRecord());
-    const std::string body = "DVHD" + Le32(1) + Le32(1) + Le32(2) +                           //
+    const std::string body = "DVHD" + Le32(2) + Le32(1) + Le32(3) +                           //
                              Le32(0x10010) + Le32(7) + Le32(0x56789ABC) + Le32(0x01D91234) +  //
-                             Le32(0xFFFF8004u) + Le32(0x2A0) + Le32(0) + Le32(0);
+                             Le32(3) +                                                        //
+                             Le32(0xFFFF8004u) + Le32(0x2A0) + Le32(0) + Le32(0) + Le32(0) +  //
+                             Le32(0x10020) + Le32(7) + Le32(0x56789ABC) + Le32(0x01D91234) +  //
+                             Le32(5);
     ASSERT_EQ(bytes.size(), body.size() + 4);
     EXPECT_EQ(bytes.substr(0, body.size()), body);
 
@@ -36,6 +67,19 @@ TEST(HiddenRecordFile, ByteLayoutAndRoundTrip) {
     ASSERT_TRUE(DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, read));
     EXPECT_TRUE(read.passwordRequired);
     EXPECT_EQ(read.entries, SampleRecord().entries);
+}
+
+TEST(HiddenRecordFile, AnEarlierVersionsRecordIsReadAsHiddenWindows) {
+    const std::vector<HiddenRecordEntry> entries = {{0x10010, {7, 0x01D9'1234'5678'9ABCull}, 0},
+                                                    {0x10014, {8, 1008}, 0}};
+    HiddenRecord read;
+    ASSERT_TRUE(DecodeHiddenRecord(VersionOneRecord(entries), kHiddenWindowsCapacity, read));
+    ASSERT_EQ(read.entries.size(), 2u);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(read.entries[i].window, entries[i].window);
+        EXPECT_EQ(read.entries[i].identity, entries[i].identity);
+        EXPECT_EQ(read.entries[i].flags, static_cast<std::uint32_t>(kEntryHidden));
+    }
 }
 
 TEST(HiddenRecordFile, AnythingButAWholeRecordIsRefused) {
@@ -53,7 +97,16 @@ TEST(HiddenRecordFile, AnythingButAWholeRecordIsRefused) {
         {"one byte more", good + "x", 1024},
         {"journal instead", "HWND" + Le32(1) + Le32(0x10010), 1024},
         {"other magic", "XVHD" + good.substr(4), 1024},
-        {"other version", good.substr(0, 4) + Le32(2) + good.substr(8), 1024},
+        {"other version", good.substr(0, 4) + Le32(3) + good.substr(8), 1024},
+        {"an earlier version's length with this version's number",
+         good.substr(0, 4) + Le32(2) + VersionOneRecord({{0x10010, {7, 1007}, 0}}).substr(8), 1024},
+        {"unknown entry flag",
+         [&] {
+             HiddenRecord odd = SampleRecord();
+             odd.entries[0].flags = 8;
+             return EncodeHiddenRecord(odd);
+         }(),
+         1024},
         {"unknown flag", good.substr(0, 8) + Le32(3) + good.substr(12), 1024},
         {"no entries", empty, 1024},
         {"more entries than the list holds", good, 1},
@@ -91,12 +144,11 @@ struct EndedRun : fakes::FormOnFakes {
     void HideAndEnd() {
         form.ToggleWindows();
         ASSERT_EQ(form.WindowsHidden, 1);
-        ASSERT_TRUE(files.Exists(kHiddenRecordFile));
+        ASSERT_TRUE(HasRecord(*this));
     }
     int ShowRequestsFor(Hwnd32 window) const {
         int n = 0;
-        for (const auto& r : desktop.Requests())
-            n += r.window == window && r.command == kSwShowNormal;
+        for (const auto& r : desktop.Requests()) n += r.window == window && r.command == kSwShowNa;
         return n;
     }
 };
@@ -111,15 +163,14 @@ TEST(Recovery, TheNextRunTakesBackWhatTheEndedRunHidAndOneTriggerShowsIt) {
         EXPECT_EQ(next->HiddenCount, 3);
         EXPECT_EQ(next->PasswordRequired, 0);
         EXPECT_FALSE(next->CheckBox2.Checked());
-        EXPECT_EQ(r.desktop.CountRequests(kSwShowNormal), 0)
-            << "nothing is shown at start by itself";
+        EXPECT_EQ(r.desktop.CountRequests(kSwShowNa), 0) << "nothing is shown at start by itself";
         EXPECT_FALSE(r.desktop.Visible(r.editor1));
 
         next->PasswordDlg = &r.dialog;
         next->ToggleWindows();
         for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
         EXPECT_EQ(next->WindowsHidden, 0);
-        EXPECT_FALSE(r.files.Exists(kHiddenRecordFile)) << "a restore removes the record";
+        EXPECT_FALSE(HasRecord(r)) << "a restore removes the record";
         EXPECT_EQ(r.desktop.OpenProcessHandles(), 0) << "a process handle was left open";
     }
 }
@@ -164,13 +215,12 @@ TEST(Recovery, OnlyWindowsThatStillMatchAreTakenBack) {
                                       next->HiddenWindows.begin() + next->HiddenCount),
                   expected);
         EXPECT_EQ(next->WindowsHidden, expected.empty() ? 0 : 1);
-        EXPECT_EQ(r.files.Exists(kHiddenRecordFile), !expected.empty())
-            << "a record with no matching window is removed";
+        EXPECT_EQ(HasRecord(r), !expected.empty()) << "a record with no matching window is removed";
 
         if (!expected.empty()) {
             // The record now holds only what was taken back.
             HiddenRecord record;
-            ASSERT_TRUE(DecodeHiddenRecord(r.files.ReadAll(kHiddenRecordFile), 1024, record));
+            ASSERT_TRUE(DecodeHiddenRecord(RecordBytes(r), 1024, record));
             EXPECT_EQ(record.entries.size(), expected.size());
         }
         next->PasswordDlg = &r.dialog;
@@ -197,7 +247,7 @@ TEST(Recovery, ALockedHideStaysLockedAfterTheRunEnds) {
         {kModalResultOk, "wrong"}, {kModalResultCancel, ""}, {kModalResultOk, "secret"}};
     next->ToggleWindows();
     next->ToggleWindows();
-    EXPECT_EQ(r.desktop.CountRequests(kSwShowNormal), 0);
+    EXPECT_EQ(r.desktop.CountRequests(kSwShowNa), 0);
     EXPECT_FALSE(r.desktop.Visible(r.editor1));
     next->ToggleWindows();
     EXPECT_EQ(r.dialog.shows, 3);
@@ -215,46 +265,92 @@ TEST(Recovery, DamagedOrForeignRecordsAreRemovedAndTouchNoWindow) {
     const std::string good = EncodeHiddenRecord(SampleRecord());
     const std::string rows[] = {"", "garbage", good.substr(0, good.size() - 1),
                                 "HWND" + Le32(1) + Le32(0x10010), std::string(40000, '\x01')};
-    for (const std::string& bytes : rows) {
-        SCOPED_TRACE(bytes.size());
-        fakes::FormOnFakes f;
-        const Hwnd32 hidden = f.desktop.AddWindow({1, fakes::kWsCaption, "x", false});
-        const Hwnd32 shown = f.desktop.AddWindow({});
-        f.files.WriteAll(kHiddenRecordFile, bytes);
-        ASSERT_TRUE(f.form.FormCreate());
-        EXPECT_EQ(f.form.WindowsHidden, 0);
-        EXPECT_EQ(f.form.HiddenCount, 0);
-        EXPECT_FALSE(f.files.Exists(kHiddenRecordFile));
-        EXPECT_TRUE(f.desktop.Requests().empty());
-        EXPECT_FALSE(f.desktop.Visible(hidden));
-        EXPECT_TRUE(f.desktop.Visible(shown));
+    for (bool inFile : {false, true}) {
+        for (const std::string& bytes : rows) {
+            SCOPED_TRACE(std::to_string(bytes.size()) + (inFile ? " bytes in the file" : " bytes"));
+            fakes::FormOnFakes f;
+            const Hwnd32 hidden = f.desktop.AddWindow({1, fakes::kWsCaption, "x", false});
+            const Hwnd32 shown = f.desktop.AddWindow({});
+            if (inFile) {
+                f.files.WriteAll(kHiddenRecordFile, bytes);
+            } else {
+                f.registry.sessionValues[kRecordName] = bytes;
+            }
+            ASSERT_TRUE(f.form.FormCreate());
+            EXPECT_EQ(f.form.WindowsHidden, 0);
+            EXPECT_EQ(f.form.HiddenCount, 0);
+            EXPECT_FALSE(f.files.Exists(kHiddenRecordFile));
+            EXPECT_FALSE(HasRecord(f));
+            EXPECT_TRUE(f.desktop.Requests().empty());
+            EXPECT_FALSE(f.desktop.Visible(hidden));
+            EXPECT_TRUE(f.desktop.Visible(shown));
+        }
     }
 }
 
-TEST(Recovery, TheRecordFollowsTheListAndGoesWithTheRestore) {
+TEST(Recovery, AnEarlierVersionsFileIsTakenBackOnceAndMovesToTheSession) {
     EndedRun r;
-    Hwnd32 late = 0;
-    std::string atDispatch;
-    // Up to date once the first pass has asked every window...
-    r.application.onProcessMessages = [&] {
-        atDispatch = r.files.ReadAll(kHiddenRecordFile);
-        late = r.desktop.AddWindowOnTop({2});
-    };
-    r.form.ToggleWindows();
+    const Hwnd32 hiddenByIt[] = {r.editor1, r.viewer};
+    for (Hwnd32 w : hiddenByIt) r.desktop.SetVisible(w, false);
+    r.files.WriteAll(kHiddenRecordFile, VersionOneRecord({{r.editor1, {1, 1001}, 0},
+                                                          {r.editor2, {1, 1001}, 0},
+                                                          {r.viewer, {2, 1002}, 0}}));
+    auto next = r.StartAgain();
+    // editor2 is visible: the earlier version listed it without hiding it.
+    EXPECT_EQ(std::vector<Hwnd32>(next->HiddenWindows.begin(),
+                                  next->HiddenWindows.begin() + next->HiddenCount),
+              (std::vector<Hwnd32>{r.editor1, r.viewer}));
+    EXPECT_FALSE(r.files.Exists(kHiddenRecordFile));
     HiddenRecord record;
-    ASSERT_TRUE(DecodeHiddenRecord(atDispatch, 1024, record));
-    ASSERT_EQ(record.entries.size(), 3u);
-    EXPECT_EQ(record.entries[0], (HiddenRecordEntry{r.editor1, {1, 1001}}));
-    EXPECT_EQ(record.entries[2], (HiddenRecordEntry{r.viewer, {2, 1002}}));
-    // ...and again when a follow-up pass lists a window.
-    ASSERT_TRUE(DecodeHiddenRecord(r.files.ReadAll(kHiddenRecordFile), 1024, record));
+    ASSERT_TRUE(DecodeHiddenRecord(RecordBytes(r), 1024, record));
+    EXPECT_EQ(record.entries.size(), 2u);
+    next->PasswordDlg = &r.dialog;
+    next->ToggleWindows();
+    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
+}
+
+TEST(Recovery, TheRecordHoldsEveryWindowBeforeItsFirstHideRequest) {
+    EndedRun r;
+    r.form.ExcludedPaths = {"C:\\apps\\viewer.exe"};
+    Hwnd32 late = 0;
+    // What the record says at the moment each hide request goes out.
+    std::map<Hwnd32, std::string> atRequest;
+    r.desktop.onRequest = [&](const FakeDesktop::ShowRequest& request) {
+        if (request.command == kSwHide && !atRequest.count(request.window)) {
+            atRequest[request.window] = RecordBytes(r);
+        }
+    };
+    r.application.onProcessMessages = [&] { late = r.desktop.AddWindowOnTop({1}); };
+    r.desktop.Activate(r.editor2);  // the focus, and the top
+    r.form.ToggleWindows();
+
+    HiddenRecord record;
+    ASSERT_TRUE(DecodeHiddenRecord(atRequest[r.editor2], 1024, record))
+        << "the first request went out before the record";
+    EXPECT_EQ(record.entries,
+              (std::vector<HiddenRecordEntry>{{r.editor2, {1, 1001}, kEntryHidden | kEntryFocus},
+                                              {r.editor1, {1, 1001}, kEntryHidden},
+                                              {r.viewer, {2, 1002}, 0}}));
+    // A follow-up pass records the window it found before asking it to hide.
+    ASSERT_NE(late, 0u);
+    ASSERT_TRUE(DecodeHiddenRecord(atRequest[late], 1024, record));
     ASSERT_EQ(record.entries.size(), 4u);
-    EXPECT_EQ(record.entries[3].window, late);
+    EXPECT_EQ(record.entries[3], (HiddenRecordEntry{late, {1, 1001}, kEntryHidden | kEntryLate}));
     EXPECT_FALSE(record.passwordRequired);
-    EXPECT_FALSE(r.files.Exists(kHiddenRecordTempFile));
 
     r.form.ToggleWindows();
-    EXPECT_FALSE(r.files.Exists(kHiddenRecordFile));
+    EXPECT_FALSE(HasRecord(r)) << "a restore removes the record";
+}
+
+TEST(Recovery, TheRecordNeedsNoFolderToWriteTo) {
+    EndedRun r;
+    r.files.writeBudget = 0;  // no file can be written
+    r.HideAndEnd();
+    auto next = r.StartAgain();
+    EXPECT_EQ(next->HiddenCount, 3);
+    next->PasswordDlg = &r.dialog;
+    next->ToggleWindows();
+    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
 }
 
 TEST(Recovery, ARestoreLeavesAloneAHandleThatAnotherProgramTookOver) {
@@ -314,11 +410,11 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
 
         f.form.ToggleWindows();
         EXPECT_EQ(f.application.sleeps.size(), 11u);
-        // The creation times serve the record, not the exclusion test: no
-        // request of the first pass waits for one.
+        // The record, which needs every owner's creation time, is whole
+        // before the first request: every time is asked before it.
         ASSERT_GE(f.desktop.Requests().size(), 60u);
         for (std::size_t i = 0; i < 60; ++i) {
-            EXPECT_EQ(f.desktop.Requests()[i].creationTimesAskedBefore, 0) << "request " << i;
+            EXPECT_EQ(f.desktop.Requests()[i].creationTimesAskedBefore, 5) << "request " << i;
         }
         EXPECT_EQ(f.desktop.CreationTimeQueries(), 5);
         EXPECT_EQ(f.desktop.ProcessOpens(), 5) << "the hide opened a process more than once";
@@ -331,13 +427,15 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
         EXPECT_EQ(f.desktop.CreationTimeQueries(), 10);
         // The restore asks everything before its first request.
         for (const auto& request : f.desktop.Requests()) {
-            if (request.command != kSwShowNormal) continue;
+            if (request.command != kSwShowNa) continue;
             EXPECT_EQ(request.creationTimesAskedBefore, 10) << "a question came between requests";
         }
-        EXPECT_EQ(f.desktop.ImageNameQueries(), 2 * row.expectedImageNames);
-        EXPECT_EQ(f.desktop.ProcessQueries(), 2 * row.expectedPathReads);
+        // The restore shows what the hide hid, whatever the list says now:
+        // it never asks for an executable.
+        EXPECT_EQ(f.desktop.ImageNameQueries(), row.expectedImageNames);
+        EXPECT_EQ(f.desktop.ProcessQueries(), row.expectedPathReads);
         EXPECT_EQ(f.desktop.OpenProcessHandles(), 0);
-        EXPECT_EQ(f.desktop.CountRequests(kSwShowNormal), 60);
+        EXPECT_EQ(f.desktop.CountRequests(kSwShowNa), 60);
     }
 }
 

@@ -21,7 +21,7 @@ struct Detector : FormOnFakes {
         EXPECT_TRUE(form.FormCreate());
     }
     int Toggles() const {
-        return application.processMessagesCalls + desktop.CountRequests(kSwShowNormal);
+        return application.processMessagesCalls + desktop.CountRequests(kSwShowNa);
     }
     void Key(std::uint32_t message, VirtualKey key) {
         RawInputEvent e;

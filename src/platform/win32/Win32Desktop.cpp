@@ -4,6 +4,8 @@
 #include <psapi.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/win32/Handles.h"
@@ -147,5 +149,42 @@ std::uint32_t Win32Desktop::CurrentProcessId() { return GetCurrentProcessId(); }
 void Win32Desktop::ShowWindowAsync(Hwnd32 window, int command) {
     ::ShowWindowAsync(ToHwnd(window), command);
 }
+
+Hwnd32 Win32Desktop::GetForegroundWindow() { return ToHwnd32(::GetForegroundWindow()); }
+
+bool Win32Desktop::IsTopmost(Hwnd32 window) {
+    return (GetWindowLongW(ToHwnd(window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+namespace {
+
+DWORD WINAPI RunJob(LPVOID parameter) {
+    std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(parameter));
+    (*job)();
+    return 0;
+}
+
+}  // namespace
+
+void Win32Desktop::RunDetached(std::function<void()> job) {
+    auto owned = std::make_unique<std::function<void()>>(std::move(job));
+    HANDLE thread = CreateThread(nullptr, 0, &RunJob, owned.get(), 0, nullptr);
+    if (thread == nullptr) return;  // the job is dropped: what it puts back is only order
+    owned.release();
+    CloseHandle(thread);
+}
+
+bool Win32Desktop::PlaceBelow(Hwnd32 window, Hwnd32 above) {
+    // Synchronous: sent right after the show requests, an asynchronous
+    // placement can be overtaken by a show still under way.
+    return SetWindowPos(ToHwnd(window), ToHwnd(above), 0, 0, 0, 0,
+                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER) != FALSE;
+}
+
+bool Win32Desktop::SetForegroundWindow(Hwnd32 window) {
+    return ::SetForegroundWindow(ToHwnd(window)) != FALSE;
+}
+
+void Win32Desktop::Pause(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
 
 }  // namespace drovaly::win32

@@ -18,6 +18,12 @@ public:
     bool GetProcessImageName(ProcessHandle process, char* buffer, int capacity) override;
     std::uint32_t CurrentProcessId() override;
     void ShowWindowAsync(Hwnd32 window, int command) override;
+    Hwnd32 GetForegroundWindow() override;
+    bool IsTopmost(Hwnd32 window) override;
+    void RunDetached(std::function<void()> job) override;
+    bool PlaceBelow(Hwnd32 window, Hwnd32 above) override;
+    bool SetForegroundWindow(Hwnd32 window) override;
+    void Pause(std::uint32_t milliseconds) override;
 };
 
 }  // namespace drovaly::win32

@@ -39,6 +39,73 @@ bool Win32Registry::DeleteValue(Key key, const std::string& name) {
 
 void Win32Registry::Close(Key key) { RegCloseKey(reinterpret_cast<HKEY>(key)); }
 
+namespace {
+
+// Created volatile: the system keeps it, and every value in it, in memory
+// only, and it is gone after a restart, when no window handle means anything.
+constexpr wchar_t kSessionKey[] = L"Software\\Drovaly";
+
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+}  // namespace
+
+Win32Registry::~Win32Registry() {
+    if (session_ != nullptr) RegCloseKey(session_);
+}
+
+HKEY Win32Registry::SessionKey(bool create) {
+    if (session_ != nullptr) return session_;
+    HKEY key = nullptr;
+    LONG result =
+        create ? RegCreateKeyExW(HKEY_CURRENT_USER, kSessionKey, 0, nullptr, REG_OPTION_VOLATILE,
+                                 KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr)
+               : RegOpenKeyExW(HKEY_CURRENT_USER, kSessionKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                               &key);
+    if (result != ERROR_SUCCESS) return nullptr;
+    session_ = key;
+    return session_;
+}
+
+bool Win32Registry::WriteSessionValue(const std::u16string& name, const std::string& bytes) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        HKEY key = SessionKey(true);
+        if (key == nullptr) return false;
+        const LONG result = RegSetValueExW(key, Wide(name).c_str(), 0, REG_BINARY,
+                                           reinterpret_cast<const BYTE*>(bytes.data()),
+                                           static_cast<DWORD>(bytes.size()));
+        if (result == ERROR_SUCCESS) return true;
+        // The key may have been deleted from outside: make it once more.
+        RegCloseKey(session_);
+        session_ = nullptr;
+        if (result != ERROR_KEY_DELETED) return false;
+    }
+    return false;
+}
+
+bool Win32Registry::ReadSessionValue(const std::u16string& name, std::string& bytes) {
+    HKEY key = SessionKey(false);
+    if (key == nullptr) return false;
+    const std::wstring valueName = Wide(name);
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        type != REG_BINARY) {
+        return false;
+    }
+    bytes.assign(size, '\0');
+    if (size == 0) return true;
+    if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]),
+                         &size) != ERROR_SUCCESS) {
+        return false;
+    }
+    bytes.resize(size);
+    return true;
+}
+
+void Win32Registry::DeleteSessionValue(const std::u16string& name) {
+    if (HKEY key = SessionKey(false)) RegDeleteValueW(key, Wide(name).c_str());
+}
+
 bool Win32Module::ExecutablePath(std::u16string& path) {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {

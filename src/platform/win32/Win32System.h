@@ -22,9 +22,17 @@ public:
     bool SetStringValue(Key key, const std::string& name, const std::u16string& data) override;
     bool DeleteValue(Key key, const std::string& name) override;
     void Close(Key key) override;
+    bool WriteSessionValue(const std::u16string& name, const std::string& bytes) override;
+    bool ReadSessionValue(const std::u16string& name, std::string& bytes) override;
+    void DeleteSessionValue(const std::u16string& name) override;
+    ~Win32Registry() override;
 
 private:
+    // The volatile key of the session's values, opened once and kept open.
+    HKEY SessionKey(bool create);
+
     std::string runKeyPath_;
+    HKEY session_ = nullptr;
 };
 
 class Win32Module : public IModule {

@@ -1,0 +1,77 @@
+#include "hiding/DeskOrder.h"
+
+#include <algorithm>
+
+namespace drovaly {
+namespace {
+
+struct ZWalk {
+    const std::vector<Hwnd32>* wanted;
+    std::vector<Hwnd32> found;
+};
+
+// The windows of the order as the Z-order has them now, topmost first.
+std::vector<Hwnd32> CurrentOrder(IDesktop& desktop, const std::vector<Hwnd32>& windows) {
+    ZWalk walk{&windows, {}};
+    desktop.EnumTopLevelWindows(
+        [](void* context, Hwnd32 window) {
+            auto& w = *static_cast<ZWalk*>(context);
+            if (std::find(w.wanted->begin(), w.wanted->end(), window) != w.wanted->end()) {
+                w.found.push_back(window);
+            }
+            return true;
+        },
+        &walk);
+    return walk.found;
+}
+
+}  // namespace
+
+void PutBackDeskOrder(IDesktop& desktop, const DeskOrder& order, const ToggleGeneration& generation,
+                      std::uint32_t mine) {
+    // The show requests are carried out by each window's own thread, in
+    // whatever order those threads get to them; wait for all of them.
+    std::vector<Hwnd32> shown;
+    for (int pause = 0;; ++pause) {
+        if (generation.load() != mine) return;
+        shown.clear();
+        bool waiting = false;
+        for (Hwnd32 window : order.windows) {
+            if (desktop.IsWindowVisible(window)) {
+                shown.push_back(window);
+            } else if (desktop.IsWindow(window)) {
+                waiting = true;
+            }
+        }
+        if (!waiting || pause >= kDeskOrderPauses) break;
+        desktop.Pause(kDeskOrderPause);
+    }
+    if (shown.empty()) return;
+
+    // Activation brings a window to the top, so it comes before the stacking.
+    if (order.focus != 0 && std::find(shown.begin(), shown.end(), order.focus) != shown.end() &&
+        desktop.GetForegroundWindow() != order.focus) {
+        if (generation.load() != mine) return;
+        desktop.SetForegroundWindow(order.focus);
+    }
+
+    // Each window goes directly below its predecessor, unless it is there
+    // already; the first of each band stays where it is, so that the band
+    // of a window never changes and no other window is moved.
+    std::vector<Hwnd32> current = CurrentOrder(desktop, shown);
+    std::vector<bool> topmost(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) topmost[i] = desktop.IsTopmost(shown[i]);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        if (topmost[i] != topmost[i - 1]) continue;
+        auto above = std::find(current.begin(), current.end(), shown[i - 1]);
+        auto self = std::find(current.begin(), current.end(), shown[i]);
+        if (above != current.end() && self != current.end() && self == above + 1) continue;
+        if (generation.load() != mine) return;
+        if (!desktop.PlaceBelow(shown[i], shown[i - 1])) continue;
+        if (self != current.end()) current.erase(self);
+        above = std::find(current.begin(), current.end(), shown[i - 1]);
+        current.insert(above == current.end() ? current.end() : above + 1, shown[i]);
+    }
+}
+
+}  // namespace drovaly

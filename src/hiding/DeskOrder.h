@@ -1,0 +1,33 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "platform/Desktop.h"
+
+namespace drovaly {
+
+// How the desk looked at the trigger, for the windows a restore shows again:
+// their stacking among themselves, and the window that had the focus.
+struct DeskOrder {
+    std::vector<Hwnd32> windows;  // topmost first, as at the trigger
+    Hwnd32 focus = 0;             // 0: the focus stays where it is
+};
+
+// Counts the toggles; a helper that puts a desk back gives up as soon as a
+// later toggle has begun, so that it never touches a window hidden again.
+using ToggleGeneration = std::atomic<std::uint32_t>;
+
+// How long a helper waits for the windows to act on their show requests.
+inline constexpr std::uint32_t kDeskOrderPause = 10;
+inline constexpr int kDeskOrderPauses = 300;
+
+// Puts the desk back once the shows have taken effect: waits until every
+// window is visible (or gone, or the wait is over), gives the focus back,
+// then restacks, among these windows only, each one that is not below its
+// predecessor of the same band (topmost or not). Runs on a helper thread:
+// each of these calls may wait on another program's thread.
+void PutBackDeskOrder(IDesktop& desktop, const DeskOrder& order, const ToggleGeneration& generation,
+                      std::uint32_t mine);
+
+}  // namespace drovaly

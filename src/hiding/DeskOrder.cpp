@@ -48,29 +48,51 @@ void PutBackDeskOrder(IDesktop& desktop, const DeskOrder& order, const ToggleGen
     }
     if (shown.empty()) return;
 
+    std::vector<bool> topmost(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) topmost[i] = desktop.IsTopmost(shown[i]);
+
     // Activation brings a window to the top, so it comes before the stacking.
-    if (order.focus != 0 && std::find(shown.begin(), shown.end(), order.focus) != shown.end() &&
-        desktop.GetForegroundWindow() != order.focus) {
+    // The window's own thread carries it out, later than the foreground
+    // changes hands: wait for the window to be on top of ours.
+    const auto focus = std::find(shown.begin(), shown.end(), order.focus);
+    if (order.focus != 0 && focus != shown.end() && desktop.GetForegroundWindow() != order.focus) {
         if (generation.load() != mine) return;
-        desktop.SetForegroundWindow(order.focus);
+        if (desktop.SetForegroundWindow(order.focus)) {
+            const bool band = topmost[static_cast<std::size_t>(focus - shown.begin())];
+            for (int pause = 0; pause < kDeskOrderPauses; ++pause) {
+                std::vector<Hwnd32> current = CurrentOrder(desktop, shown);
+                auto first = std::find_if(current.begin(), current.end(), [&](Hwnd32 w) {
+                    auto at = std::find(shown.begin(), shown.end(), w);
+                    return topmost[static_cast<std::size_t>(at - shown.begin())] == band;
+                });
+                if (first == current.end() || *first == order.focus) break;
+                desktop.Pause(kDeskOrderPause);
+            }
+        }
     }
 
     // Each window goes directly below its predecessor, unless it is there
     // already; the first of each band stays where it is, so that the band
-    // of a window never changes and no other window is moved.
-    std::vector<Hwnd32> current = CurrentOrder(desktop, shown);
-    std::vector<bool> topmost(shown.size());
-    for (std::size_t i = 0; i < shown.size(); ++i) topmost[i] = desktop.IsTopmost(shown[i]);
-    for (std::size_t i = 1; i < shown.size(); ++i) {
-        if (topmost[i] != topmost[i - 1]) continue;
-        auto above = std::find(current.begin(), current.end(), shown[i - 1]);
-        auto self = std::find(current.begin(), current.end(), shown[i]);
-        if (above != current.end() && self != current.end() && self == above + 1) continue;
-        if (generation.load() != mine) return;
-        if (!desktop.PlaceBelow(shown[i], shown[i - 1])) continue;
-        if (self != current.end()) current.erase(self);
-        above = std::find(current.begin(), current.end(), shown[i - 1]);
-        current.insert(above == current.end() ? current.end() : above + 1, shown[i]);
+    // of a window never changes and no other window is moved. A program
+    // that is still carrying out an earlier change can undo a placement, so
+    // the order is looked at again after each round.
+    for (int round = 0; round < kDeskOrderRounds; ++round) {
+        std::vector<Hwnd32> current = CurrentOrder(desktop, shown);
+        bool placed = false;
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            if (topmost[i] != topmost[i - 1]) continue;
+            auto above = std::find(current.begin(), current.end(), shown[i - 1]);
+            auto self = std::find(current.begin(), current.end(), shown[i]);
+            if (above != current.end() && self != current.end() && self == above + 1) continue;
+            if (generation.load() != mine) return;
+            if (!desktop.PlaceBelow(shown[i], shown[i - 1])) continue;
+            placed = true;
+            if (self != current.end()) current.erase(self);
+            above = std::find(current.begin(), current.end(), shown[i - 1]);
+            current.insert(above == current.end() ? current.end() : above + 1, shown[i]);
+        }
+        if (!placed) return;
+        desktop.Pause(kDeskOrderPause);
     }
 }
 

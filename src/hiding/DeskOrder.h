@@ -21,6 +21,8 @@ using ToggleGeneration = std::atomic<std::uint32_t>;
 // How long a helper waits for the windows to act on their show requests.
 inline constexpr std::uint32_t kDeskOrderPause = 10;
 inline constexpr int kDeskOrderPauses = 300;
+// How many times the stacking is looked at and put right at most.
+inline constexpr int kDeskOrderRounds = 3;
 
 // Puts the desk back once the shows have taken effect: waits until every
 // window is visible (or gone, or the wait is over), gives the focus back,

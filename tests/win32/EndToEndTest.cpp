@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "WinTestSupport.h"
 
@@ -96,8 +97,7 @@ TEST_F(EndToEnd, EscHidesTheQualifyingWindowsAndEscAgainShowsThem) {
     PumpFor(kHideSettles);
     ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return QualifyingShown(); }))
         << "the second Esc did not restore";
-    EXPECT_TRUE(WaitUntil([&] { return !IsIconic(windows_.at("minimised")); }))
-        << "the minimised window did not come back in its normal state";
+    EXPECT_TRUE(IsIconic(windows_.at("minimised"))) << "the minimised window came back opened";
     ExpectOthersUntouched();
 }
 
@@ -152,6 +152,84 @@ TEST_F(EndToEnd, EscWithAltHeldDoesNothing) {
     EXPECT_TRUE(QualifyingShown()) << "Esc pressed with Alt held toggled: " << State();
 
     EXPECT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return QualifyingHidden(); })) << State();
+}
+
+TEST(Desk, TheRestoreGivesBackEachWindowsStateTheStackingAndTheFocus) {
+    DrovalySession session;
+    ASSERT_NE(session.WaitForMainWindow(), nullptr);
+    FocusWindow focus;
+    const std::wstring list = session.Folder() + L"desk-windows.txt";
+    ChildProcess helper(HelperExe(), L"\"" + list + L"\" desk", session.Folder());
+    ASSERT_TRUE(helper.Started());
+    auto w = ReadHelperWindows(list);
+    ASSERT_EQ(w.size(), 4u) << "the helper did not report its desk";
+    const std::vector<HWND> desk{w["back"], w["maximised"], w["minimised"], w["front"]};
+    auto frontHasFocus = [&] {
+        SetForegroundWindow(w["front"]);
+        return GetForegroundWindow() == w["front"];
+    };
+    ASSERT_TRUE(WaitUntil(frontHasFocus));
+    const std::vector<HWND> before = StackingOf(desk);
+    ASSERT_EQ(before.size(), 4u);
+    ASSERT_TRUE(IsZoomed(w["maximised"]));
+    ASSERT_TRUE(IsIconic(w["minimised"]));
+    auto deskHidden = [&] {
+        for (HWND window : desk) {
+            if (IsWindowVisible(window)) return false;
+        }
+        return true;
+    };
+    // Esc pressed while the user works in the front window.
+    ASSERT_TRUE(RepeatUntil(
+        [&] {
+            frontHasFocus();
+            TapKey(VK_ESCAPE);
+        },
+        deskHidden, milliseconds(3000)))
+        << "Esc with the desk's front window in front did not hide it";
+    PumpFor(kHideSettles);
+
+    // Pressed in a window of the test's own, which the restore must not
+    // leave in front: a tap, so that nothing of the test's comes in front
+    // again after it.
+    ASSERT_TRUE(RepeatUntil(
+        [&] {
+            focus.BringToFront();
+            TapKey(VK_ESCAPE);
+        },
+        [&] {
+            for (HWND window : desk) {
+                if (!IsWindowVisible(window)) return false;
+            }
+            return true;
+        },
+        milliseconds(3000)))
+        << "the second Esc did not show the desk again";
+    auto names = [&](const std::vector<HWND>& windows) {
+        std::string out;
+        for (HWND window : windows) {
+            for (const auto& [name, handle] : w) {
+                if (handle == window) out += " " + name;
+            }
+        }
+        return out;
+    };
+    auto describe = [&] {
+        std::string out = "before:" + names(before) + "; after:";
+        for (HWND window : StackingOf(desk)) {
+            for (const auto& [name, handle] : w) {
+                if (handle == window) out += " " + name;
+            }
+        }
+        out += std::string(", maximised ") + (IsZoomed(w["maximised"]) ? "yes" : "no") +
+               ", minimised " + (IsIconic(w["minimised"]) ? "yes" : "no") + ", focus " +
+               (GetForegroundWindow() == w["front"] ? "front" : "elsewhere");
+        return out;
+    };
+    EXPECT_TRUE(WaitUntil([&] {
+        return StackingOf(desk) == before && GetForegroundWindow() == w["front"] &&
+               IsZoomed(w["maximised"]) && IsIconic(w["minimised"]);
+    })) << describe();
 }
 
 }  // namespace

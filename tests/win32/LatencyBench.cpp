@@ -125,14 +125,13 @@ struct Timing {
     double restore = -1;
 };
 
-bool FileThere(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The time at which the file is there (or gone); -1 on a time-out.
-double WaitFile(const std::wstring& path, bool there, double limitMs) {
+// The time at which the record of the hide of the copy at exe is there (or
+// gone); -1 on a time-out. Asked every millisecond: each look is a question
+// to the server that the programs under test need as well.
+double WaitRecord(const std::wstring& exe, bool there, double limitMs) {
     const double start = NowMs();
-    while (FileThere(path) != there) {
+    while (drovaly::wintest::HiddenRecordThere(exe) != there) {
+        Sleep(1);
         if (NowMs() - start > limitMs) return -1;
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
@@ -211,10 +210,10 @@ Timing Toggle(FocusWindow& focus, SharedStamps& stamps, LONG count) {
 // With every window's program on Drovaly's list nothing is hidden: timed to
 // Drovaly's record of the hide and to the record's removal by the restore.
 // visible is cleared when any window was hidden.
-Timing ToggleExcluded(FocusWindow& focus, const std::vector<HWND>& windows,
-                      const std::wstring& record, bool& visible) {
+Timing ToggleExcluded(FocusWindow& focus, const std::vector<HWND>& windows, const std::wstring& exe,
+                      bool& visible) {
     Timing t = Toggle(
-        focus, [](bool) {}, [&](bool hiding) { return WaitFile(record, hiding, 15000); });
+        focus, [](bool) {}, [&](bool hiding) { return WaitRecord(exe, hiding, 15000); });
     for (HWND w : windows) visible = visible && IsWindowVisible(w) != FALSE;
     return t;
 }
@@ -262,7 +261,6 @@ int main(int argc, char** argv) {
         }
         const std::wstring exe = folder.Path() + L"Drovaly.exe";
         CopyFileW(source.c_str(), exe.c_str(), FALSE);
-        const std::wstring record = folder.Path() + L"hidden.dat";
 
         for (ListKind kind : {ListKind::None, ListKind::FiveNotRunning, ListKind::OwnProgram}) {
             const char* list = kind == ListKind::None             ? "none"
@@ -287,14 +285,14 @@ int main(int argc, char** argv) {
                     WaitForMainWindowOf(drovaly.Id(), false);
                     PumpFor(milliseconds(700));
                     Timing t = kind == ListKind::OwnProgram
-                                   ? ToggleExcluded(focus, windows, record, stayedVisible)
+                                   ? ToggleExcluded(focus, windows, exe, stayedVisible)
                                    : Toggle(focus, stamps, count);
                     hide.push_back(t.hide);
                     restore.push_back(t.restore);
                     drovaly.End();
                     // A round cut short leaves its record for the next start
                     // to take back; every round starts from none.
-                    DeleteFileW(record.c_str());
+                    drovaly::wintest::DeleteHiddenRecord(exe);
                 }
                 {
                     ChildProcess reference(OwnFolder() + L"drovaly_reference_toggler.exe", L"",

@@ -27,13 +27,14 @@ protected:
         ASSERT_EQ(helper_->size(), 6u);
     }
     bool Hidden() { return helper_->QualifyingHidden(); }
+    std::wstring Exe() const { return session_.Folder() + L"Drovaly.exe"; }
     bool Shown() { return helper_->QualifyingShown(); }
     // Hides the helper's windows and waits for the hide's passes to end.
     void Hide() {
         ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Hidden(); }));
         PumpFor(milliseconds(1500));
         ASSERT_TRUE(Hidden());
-        ASSERT_TRUE(FileExists(session_.Folder() + L"hidden.dat")) << "no record of the hide";
+        ASSERT_TRUE(HiddenRecordThere(Exe())) << "no record of the hide";
     }
     // Starts the program again and shows the windows with one trigger.
     void RestartAndRestore() {
@@ -42,7 +43,7 @@ protected:
         EXPECT_TRUE(Hidden()) << "the start showed windows by itself";
         ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Shown(); }))
             << "the next run's first trigger did not bring the windows back";
-        EXPECT_TRUE(WaitUntil([&] { return !FileExists(session_.Folder() + L"hidden.dat"); }))
+        EXPECT_TRUE(WaitUntil([&] { return !HiddenRecordThere(Exe()); }))
             << "the restore left the record";
         // And the run goes on as usual: the next trigger hides again.
         PumpFor(milliseconds(600));
@@ -61,6 +62,22 @@ TEST_F(EndedRun, WindowsHiddenWhenTheProgramWasKilledComeBack) {
     ASSERT_TRUE(TerminateProcess(session_.Process().Handle(), 1));
     ASSERT_EQ(session_.Process().WaitForExit(5000), 1u);
     RestartAndRestore();
+}
+
+TEST_F(EndedRun, AProgramPutOnTheListWhileHiddenGetsItsWindowsBack) {
+    Hide();
+    ASSERT_TRUE(TerminateProcess(session_.Process().Handle(), 1));
+    ASSERT_EQ(session_.Process().WaitForExit(5000), 1u);
+    // The next run starts with the helper on the list.
+    const std::wstring helper = HelperExe();
+    char path[MAX_PATH] = {};
+    WideCharToMultiByte(932, 0, helper.c_str(), -1, path, MAX_PATH, nullptr, nullptr);
+    ASSERT_TRUE(WriteFileBytes(session_.Folder() + L"settings.dat", SettingsExcluding({path})));
+    session_.Start();
+    ASSERT_NE(session_.WaitForMainWindow(), nullptr) << "the program did not start again";
+    EXPECT_TRUE(Hidden()) << "the start showed windows by itself";
+    EXPECT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Shown(); }))
+        << "the windows of a program put on the list while they were hidden were lost";
 }
 
 TEST_F(EndedRun, WindowsHiddenWhenTheTrayMenuEndedTheProgramComeBack) {

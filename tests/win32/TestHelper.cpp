@@ -1,6 +1,10 @@
 // A program with windows of its own for the end-to-end tests.
 //   drovaly_test_helper.exe OUTFILE            the six kinds of window
 //   drovaly_test_helper.exe OUTFILE many N     N captioned windows
+//   drovaly_test_helper.exe OUTFILE desk       a desk as a user leaves it: a
+//                                              maximised, a minimised and two
+//                                              normal windows, "front" in
+//                                              front with the focus
 // Writes "name handle" lines to OUTFILE once every window exists, then runs
 // until it is closed or ended. WM_APP sent to any of its windows closes the
 // oldest of the many windows and opens a new one: a program whose windows
@@ -86,6 +90,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                 {"w" + std::to_string(i), Make(title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                                20 + (i % 40) * 5, 20 + (i % 30) * 5)});
         }
+    } else if (argc >= 3 && std::wstring(argv[2]) == L"desk") {
+        made.push_back({"back", Make(L"Desk back", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40)});
+        HWND maximised = Make(L"Desk maximised", WS_OVERLAPPEDWINDOW, 60, 60);
+        ShowWindow(maximised, SW_SHOWMAXIMIZED);
+        made.push_back({"maximised", maximised});
+        HWND minimised = Make(L"Desk minimised", WS_OVERLAPPEDWINDOW, 80, 80);
+        ShowWindow(minimised, SW_SHOWMINNOACTIVE);
+        made.push_back({"minimised", minimised});
+        HWND front = Make(L"Desk front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100);
+        SetForegroundWindow(front);
+        made.push_back({"front", front});
     } else {
         made.push_back(
             {"captioned", Make(L"Helper captioned", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40)});

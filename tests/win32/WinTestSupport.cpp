@@ -1,5 +1,7 @@
 #include "WinTestSupport.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -479,6 +481,56 @@ void TypeText(const std::string& text) {
         TapKey(key);
         if (shift) SendKey(VK_SHIFT, false);
     }
+}
+
+namespace {
+
+// The name Drovaly gave the value of the copy at exe, as the key has it; empty
+// when there is none.
+std::wstring HiddenRecordName(const std::wstring& exe) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Drovaly", 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS) {
+        return std::wstring();
+    }
+    std::wstring found;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[1024];
+        DWORD length = 1024;
+        if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        if (lstrcmpiW(name, exe.c_str()) == 0) {
+            found = name;
+            break;
+        }
+    }
+    RegCloseKey(key);
+    return found;
+}
+
+}  // namespace
+
+bool HiddenRecordThere(const std::wstring& exe) { return !HiddenRecordName(exe).empty(); }
+
+void DeleteHiddenRecord(const std::wstring& exe) {
+    const std::wstring name = HiddenRecordName(exe);
+    HKEY key = nullptr;
+    if (name.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Drovaly", 0, KEY_SET_VALUE,
+                                      &key) != ERROR_SUCCESS) {
+        return;
+    }
+    RegDeleteValueW(key, name.c_str());
+    RegCloseKey(key);
+}
+
+std::vector<HWND> StackingOf(const std::vector<HWND>& windows) {
+    std::vector<HWND> out;
+    for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (std::find(windows.begin(), windows.end(), w) != windows.end()) out.push_back(w);
+    }
+    return out;
 }
 
 }  // namespace drovaly::wintest

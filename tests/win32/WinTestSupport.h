@@ -179,6 +179,14 @@ HWND ChildAt(HWND parent, const wchar_t* className, int left, int top);
 // end; menuShown tells whether the menu ever opened.
 DWORD ExitThroughTrayMenu(HWND main, ChildProcess& process, bool& menuShown);
 
+// Whether the record of the hide in progress of the copy of Drovaly at exe
+// is there: a value, named after the executable, of the user's session.
+bool HiddenRecordThere(const std::wstring& exe);
+void DeleteHiddenRecord(const std::wstring& exe);
+
+// The windows among these as the Z-order has them now, topmost first.
+std::vector<HWND> StackingOf(const std::vector<HWND>& windows);
+
 // A 32-bit little-endian integer as the system's files hold it.
 std::string Le32(std::uint32_t value);
 // A text record of settings.dat: length with the terminator, text, zero.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the resources of both executables with the MinGW binutils: the
-version information (product Drovaly, file and product version 1.0.1.0,
-original file name Drovaly.exe), and the manifest (per-monitor DPI
+version information (product Drovaly, file and product version from the
+VERSION file, original file name Drovaly.exe), and the manifest (per-monitor DPI
 awareness, every Windows from 7 to 11, common controls 6, asInvoker).
 Exits 1 with what is missing."""
 import pathlib
@@ -12,10 +12,13 @@ import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILDS = {"x64": "x86_64-w64-mingw32-objcopy", "x86": "i686-w64-mingw32-objcopy"}
+VERSION = (ROOT / "VERSION").read_text().strip()
+PARTS = [int(p) for p in VERSION.split(".")] + [0]
+FULL = ".".join(str(p) for p in PARTS)
 STRINGS = {
     "ProductName": "Drovaly",
-    "FileVersion": "1.0.1.0",
-    "ProductVersion": "1.0.1.0",
+    "FileVersion": FULL,
+    "ProductVersion": FULL,
     "OriginalFilename": "Drovaly.exe",
 }
 MANIFEST = [
@@ -60,8 +63,9 @@ def main():
             failures.append(f"{build}: no fixed file information")
         else:
             ms, ls, pms, pls = struct.unpack_from("<4I", data, fixed + 8)
-            if (ms, ls, pms, pls) != (0x00010000, 0x00010000, 0x00010000, 0x00010000):
-                failures.append(f"{build}: fixed file version is not 1.0.1.0")
+            want = (PARTS[0] << 16 | PARTS[1], PARTS[2] << 16 | PARTS[3])
+            if (ms, ls) != want or (pms, pls) != want:
+                failures.append(f"{build}: fixed file version is not {FULL}")
         for needle in MANIFEST:
             if needle not in data:
                 failures.append(f"{build}: manifest lacks {needle.decode()}")

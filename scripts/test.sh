@@ -18,6 +18,12 @@ wine_packages
 echo "== resources: version information and manifest of both executables"
 python3 "$ROOT/scripts/check-resources.py"
 
+echo "== release: both zips, their files and checksums, and a reproducible build"
+# The release's executables are built in folders of their own, at another
+# path and without the tests; they must be byte for byte the tested ones.
+"$ROOT/scripts/release.sh"
+python3 "$ROOT/scripts/release.py" check "$ROOT/dist/x64/Drovaly.exe" "$ROOT/dist/x86/Drovaly.exe"
+
 echo "== formatting"
 "$ROOT/scripts/format.sh"
 

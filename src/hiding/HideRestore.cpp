@@ -35,32 +35,60 @@ void TForm1::HideWindows() {
     ProcessLooks looks(desktop, ExcludedPaths);
     const Hwnd32 focus = desktop.GetForegroundWindow();
 
-    HiddenCount = CollectTopLevelWindows(desktop, HiddenWindows.data(), kHiddenWindowsCapacity);
+    // Every window is decided and recorded before its hide request: a run
+    // that ends from the first request on leaves every hidden window in the
+    // record. So that the first requests still go out while the walk goes
+    // on, the walk is recorded and asked in batches that double in size:
+    // one batch up to 16 windows, log2(n / 8) batches beyond.
+    struct FirstPass {
+        TForm1* form;
+        ProcessLooks* looks;
+        Hwnd32 focus;
+        std::uint32_t self;
+        int listed;  // windows taken by the walk so far
+        int asked;   // of those, the ones whose requests have gone out
+        int batch;
+        void Decide(Hwnd32 window) {
+            IDesktop& d = form->platform_.desktop;
+            const std::uint32_t processId = d.GetWindowProcessId(window);
+            const int i = listed++;
+            form->HiddenIdentities[i] = looks->IdentityOfProcess(processId);
+            form->HiddenFlags[i] = 0;
+            if (!looks->IsExcluded(processId)) {
+                form->HiddenFlags[i] = kEntryHidden | (window == focus ? kEntryFocus : 0u);
+            }
+            if (listed - asked >= batch) Ask();
+        }
+        // Records the list so far, then asks the windows taken since the last
+        // batch to hide. This program's own windows are hidden at once when
+        // asked, with the activation changes that brings; they wait until
+        // every other program's window has been asked.
+        void Ask() {
+            form->HiddenCount = listed;
+            form->WriteHiddenRecord();
+            IDesktop& d = form->platform_.desktop;
+            for (; asked < listed; ++asked) {
+                if ((form->HiddenFlags[asked] & kEntryHidden) == 0) continue;
+                if (form->HiddenIdentities[asked].processId == self) continue;
+                d.ShowWindowAsync(form->HiddenWindows[asked], kSwHide);
+            }
+            batch *= 2;
+        }
+    } first{this, &looks, focus, desktop.CurrentProcessId(), 0, 0, 16};
+    HiddenCount = CollectTopLevelWindows(
+        desktop, HiddenWindows.data(), kHiddenWindowsCapacity,
+        [](void* context, Hwnd32 window) { static_cast<FirstPass*>(context)->Decide(window); },
+        &first);
     if (HiddenCount == 0) {
         HideRunning = false;
         return;
     }
-    // Every window is decided and recorded before the first request: a run
-    // that ends from the first request on leaves every hidden window in the
-    // record.
-    const std::uint32_t self = desktop.CurrentProcessId();
+    if (first.asked < first.listed) first.Ask();
     for (int i = 0; i < HiddenCount; ++i) {
-        const std::uint32_t processId = desktop.GetWindowProcessId(HiddenWindows[i]);
-        HiddenIdentities[i] = looks.IdentityOfProcess(processId);
-        HiddenFlags[i] = 0;
-        if (looks.IsExcluded(processId)) continue;
-        HiddenFlags[i] = kEntryHidden | (HiddenWindows[i] == focus ? kEntryFocus : 0u);
-    }
-    WriteHiddenRecord();
-    // This program's own windows are hidden at once when asked, with the
-    // activation changes that brings; they come last, so that they hold up
-    // no request to the other programs.
-    for (int own = 0; own < 2; ++own) {
-        for (int i = 0; i < HiddenCount; ++i) {
-            if ((HiddenFlags[i] & kEntryHidden) == 0) continue;
-            if ((HiddenIdentities[i].processId == self) != (own == 1)) continue;
-            desktop.ShowWindowAsync(HiddenWindows[i], kSwHide);
+        if ((HiddenFlags[i] & kEntryHidden) == 0 || HiddenIdentities[i].processId != first.self) {
+            continue;
         }
+        desktop.ShowWindowAsync(HiddenWindows[i], kSwHide);
     }
 
     platform_.application.ProcessMessages();

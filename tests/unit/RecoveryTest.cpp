@@ -3,6 +3,7 @@
 // the identity check that keeps a restore off windows that are not ours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -340,6 +341,35 @@ TEST(Recovery, TheRecordHoldsEveryWindowBeforeItsFirstHideRequest) {
 
     r.form.ToggleWindows();
     EXPECT_FALSE(HasRecord(r)) << "a restore removes the record";
+}
+
+TEST(Recovery, OnALargeDeskEveryRequestFindsItsWindowRecordedAndTheRecordsAreFew) {
+    for (int count : {1, 16, 17, 100, 300}) {
+        SCOPED_TRACE(count);
+        fakes::FormOnFakes f;
+        ASSERT_TRUE(f.form.FormCreate());
+        for (int i = 0; i < count; ++i)
+            f.desktop.AddWindow({static_cast<std::uint32_t>(1 + i % 5)});
+        int unrecorded = 0;
+        f.desktop.onRequest = [&](const FakeDesktop::ShowRequest& request) {
+            HiddenRecord record;
+            bool found = DecodeHiddenRecord(RecordBytes(f), 1024, record);
+            found = found && std::any_of(record.entries.begin(), record.entries.end(),
+                                         [&](const HiddenRecordEntry& e) {
+                                             return e.window == request.window &&
+                                                    (e.flags & kEntryHidden) != 0;
+                                         });
+            unrecorded += !found;
+        };
+        const int writesBefore = f.registry.sessionWrites;
+        f.form.ToggleWindows();
+        EXPECT_EQ(f.desktop.CountRequests(kSwHide), count);
+        EXPECT_EQ(unrecorded, 0) << "a window was asked to hide before it was recorded";
+        // Batches of 16, 32, 64, ...: a handful of writes, however many windows.
+        int batches = 0;
+        for (int taken = 0, batch = 16; taken < count; taken += batch, batch *= 2) ++batches;
+        EXPECT_EQ(f.registry.sessionWrites - writesBefore, batches);
+    }
 }
 
 TEST(Recovery, TheRecordNeedsNoFolderToWriteTo) {

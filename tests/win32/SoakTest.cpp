@@ -1,7 +1,7 @@
 // Many hide/restore cycles with windows of several programs, some of them
 // closing and opening while hidden, with triggers of all three kinds; every
 // fourth cycle the program is killed while the windows are hidden, at a
-// random moment of the hide or after it, and started again.
+// random moment from the trigger on, and started again.
 // DROVALY_SOAK_CYCLES and DROVALY_SOAK_WINDOWS set the size (the test
 // command runs a short form; scripts/bench.sh the full one).
 #include <gtest/gtest.h>
@@ -135,13 +135,28 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
                 },
                 done, started);
         };
-        ASSERT_TRUE(fire([&] { return allVisible(false); }, anyChangedFrom(true)))
-            << "hide, trigger kind " << kind << "; " << hiddenNow() << " hidden";
-        if (cycle % 4 == 3) {
-            // Killed during the hide's follow-up passes or after them, never
-            // in the first milliseconds, before the record of the first pass
-            // can exist. The next run's first trigger must show everything.
-            const int moment = std::uniform_int_distribution<int>(50, 1300)(random);
+        if (cycle % 4 != 3) {
+            ASSERT_TRUE(fire([&] { return allVisible(false); }, anyChangedFrom(true)))
+                << "hide, trigger kind " << kind << "; " << hiddenNow() << " hidden";
+        } else {
+            // Killed at any moment from the trigger on: inside the first
+            // pass, during the follow-up passes or after them. Whatever it
+            // had hidden, the next run's first trigger must show everything.
+            const int moment = std::uniform_int_distribution<int>(0, 1300)(random);
+            focus.BringToFront();
+            if (kind == 0) {
+                TapKey(VK_ESCAPE);
+            } else if (kind == 1) {
+                SendKey(VK_CONTROL, true);
+                TapKey('Q');
+                SendKey(VK_CONTROL, false);
+            } else {
+                INPUT wheel = {};
+                wheel.type = INPUT_MOUSE;
+                wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+                wheel.mi.mouseData = WHEEL_DELTA;
+                SendInput(1, &wheel, sizeof wheel);
+            }
             PumpFor(milliseconds(moment));
             ASSERT_TRUE(TerminateProcess(drovaly, 1));
             ASSERT_EQ(session.Process().WaitForExit(5000), 1u);

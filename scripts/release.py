@@ -25,7 +25,8 @@ import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "dist" / "release"
-ARCHES = ("x86", "x64")
+ARCHES = ("x64", "x86")  # the order of the executables on the command line
+MACHINES = {"x64": 0x8664, "x86": 0x014C}  # the PE header's machine field
 FILES = ("Drovaly.exe", "readme.txt", "history.txt", "LICENSE")
 
 
@@ -86,6 +87,11 @@ def version_resource(exe_bytes):
     return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
 
 
+def machine(exe_bytes):
+    pe = struct.unpack_from("<I", exe_bytes, 0x3C)[0]
+    return struct.unpack_from("<H", exe_bytes, pe + 4)[0]
+
+
 def link_time_stamp(exe_bytes):
     pe = struct.unpack_from("<I", exe_bytes, 0x3C)[0]
     return struct.unpack_from("<I", exe_bytes, pe + 8)[0]
@@ -129,6 +135,9 @@ def check(exes):
             if version().encode() not in archive.read(f"Drovaly-{version()}/readme.txt"):
                 failures.append(f"{path.name}: readme.txt does not name version {version()}")
             exe = archive.read(f"Drovaly-{version()}/Drovaly.exe")
+            if machine(exe) != MACHINES[arch]:
+                failures.append(f"{path.name}: Drovaly.exe is built for machine "
+                                f"{machine(exe):#x}, not {arch}")
             found = version_resource(exe)
             if found != want_version:
                 failures.append(f"{path.name}: Drovaly.exe is version {found}, the name says "

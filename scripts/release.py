@@ -46,10 +46,14 @@ def source_date():
     return int(out.stdout.strip()) if out.returncode == 0 and out.stdout.strip() else 315532800
 
 
+def crlf(data):
+    return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+
+
 def windows_text(path):
     """A text for Notepad: UTF-8 with a byte-order mark, CRLF line ends."""
     text = path.read_text(encoding="utf-8").replace("{version}", version())
-    return b"\xef\xbb\xbf" + text.replace("\r\n", "\n").replace("\n", "\r\n").encode("utf-8")
+    return b"\xef\xbb\xbf" + crlf(text.encode("utf-8"))
 
 
 def make(exes):
@@ -58,7 +62,7 @@ def make(exes):
     contents = {
         "readme.txt": windows_text(ROOT / "docs" / "release" / "readme.txt"),
         "history.txt": windows_text(ROOT / "docs" / "release" / "history.txt"),
-        "LICENSE": (ROOT / "LICENSE").read_bytes().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"),
+        "LICENSE": crlf((ROOT / "LICENSE").read_bytes()),
     }
     sums = []
     for arch, exe in zip(ARCHES, exes):

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -163,9 +164,8 @@ public:
     void CheckBox2Click();
     // Appends the listed handles to the journal next to the executable.
     void AppendJournal();
-    // Keeps the record of the hide in progress up to date with the list;
-    // false when it could not be written.
-    bool WriteHiddenRecord();
+    // Keeps the record of the hide in progress up to date with the list.
+    void WriteHiddenRecord();
     void DeleteHiddenRecord();
     // Takes back the windows that an ended run left hidden, as its record
     // tells them; the next trigger restores them.
@@ -175,8 +175,9 @@ private:
     void HandleKeyboard(const RawInputEvent& event);
     // The name of the record of the hide in progress among the session's
     // values: this copy's executable, so that copies in other folders keep
-    // records of their own, as the file beside each did.
-    std::u16string HiddenRecordName();
+    // records of their own, as the file beside each did. Asked once a run.
+    const std::u16string& HiddenRecordName();
+    std::optional<std::u16string> hiddenRecordName_;
     void HandleMouse(std::uint32_t buttons);
 
     Platform platform_;

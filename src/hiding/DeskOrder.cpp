@@ -25,50 +25,61 @@ std::vector<Hwnd32> CurrentOrder(IDesktop& desktop, const std::vector<Hwnd32>& w
     return walk.found;
 }
 
-}  // namespace
-
-void PutBackDeskOrder(IDesktop& desktop, const DeskOrder& order, const ToggleGeneration& generation,
-                      std::uint32_t mine) {
-    // The show requests are carried out by each window's own thread, in
-    // whatever order those threads get to them; wait for all of them.
+// The windows that have acted on their show requests, once none is still
+// on its way (or the wait is over); empty when a later toggle has begun.
+std::vector<Hwnd32> WaitForShows(IDesktop& desktop, const std::vector<Hwnd32>& windows,
+                                 const ToggleGeneration& generation, std::uint32_t mine) {
     std::vector<Hwnd32> shown;
     for (int pause = 0;; ++pause) {
-        if (generation.load() != mine) return;
+        if (generation.load() != mine) return {};
         shown.clear();
         bool waiting = false;
-        for (Hwnd32 window : order.windows) {
+        for (Hwnd32 window : windows) {
             if (desktop.IsWindowVisible(window)) {
                 shown.push_back(window);
             } else if (desktop.IsWindow(window)) {
                 waiting = true;
             }
         }
-        if (!waiting || pause >= kDeskOrderPauses) break;
+        if (!waiting || pause >= kDeskOrderPauses) return shown;
         desktop.Pause(kDeskOrderPause);
     }
-    if (shown.empty()) return;
+}
 
+// Activation brings a window to the top of its band. The window's own thread
+// carries it out, later than the foreground changes hands: wait until the
+// window is above the others of its band.
+void GiveFocusBack(IDesktop& desktop, Hwnd32 focus, const std::vector<Hwnd32>& band) {
+    if (desktop.GetForegroundWindow() == focus || !desktop.SetForegroundWindow(focus)) return;
+    for (int pause = 0; pause < kDeskOrderPauses; ++pause) {
+        const std::vector<Hwnd32> current = CurrentOrder(desktop, band);
+        if (current.empty() || current.front() == focus) return;
+        desktop.Pause(kDeskOrderPause);
+    }
+}
+
+}  // namespace
+
+void PutBackDeskOrder(IDesktop& desktop, const DeskOrder& order, const ToggleGeneration& generation,
+                      std::uint32_t mine) {
+    // The show requests are carried out by each window's own thread, in
+    // whatever order those threads get to them; wait for all of them.
+    const std::vector<Hwnd32> shown = WaitForShows(desktop, order.windows, generation, mine);
+    if (shown.empty()) return;
     std::vector<bool> topmost(shown.size());
     for (std::size_t i = 0; i < shown.size(); ++i) topmost[i] = desktop.IsTopmost(shown[i]);
 
-    // Activation brings a window to the top, so it comes before the stacking.
-    // The window's own thread carries it out, later than the foreground
-    // changes hands: wait for the window to be on top of ours.
+    // The focus comes before the stacking, which then puts the window it
+    // raised back in its place.
     const auto focus = std::find(shown.begin(), shown.end(), order.focus);
-    if (order.focus != 0 && focus != shown.end() && desktop.GetForegroundWindow() != order.focus) {
+    if (focus != shown.end()) {
         if (generation.load() != mine) return;
-        if (desktop.SetForegroundWindow(order.focus)) {
-            const bool band = topmost[static_cast<std::size_t>(focus - shown.begin())];
-            for (int pause = 0; pause < kDeskOrderPauses; ++pause) {
-                std::vector<Hwnd32> current = CurrentOrder(desktop, shown);
-                auto first = std::find_if(current.begin(), current.end(), [&](Hwnd32 w) {
-                    auto at = std::find(shown.begin(), shown.end(), w);
-                    return topmost[static_cast<std::size_t>(at - shown.begin())] == band;
-                });
-                if (first == current.end() || *first == order.focus) break;
-                desktop.Pause(kDeskOrderPause);
-            }
+        const bool focusTopmost = topmost[static_cast<std::size_t>(focus - shown.begin())];
+        std::vector<Hwnd32> band;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (topmost[i] == focusTopmost) band.push_back(shown[i]);
         }
+        GiveFocusBack(desktop, order.focus, band);
     }
 
     // Each window goes directly below its predecessor, unless it is there

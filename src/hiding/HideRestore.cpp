@@ -1,5 +1,6 @@
 // Hide and restore of the other programs' windows.
 #include <array>
+#include <utility>
 
 #include "app/Texts.h"
 #include "app/Unit1.h"
@@ -188,13 +189,16 @@ bool TForm1::IsExcludedWindow(Hwnd32 window) {
     return looks.IsExcluded(platform_.desktop.GetWindowProcessId(window));
 }
 
-std::u16string TForm1::HiddenRecordName() {
-    std::u16string path;
-    if (!platform_.module.ExecutablePath(path)) path.clear();
-    return path;
+const std::u16string& TForm1::HiddenRecordName() {
+    if (!hiddenRecordName_) {
+        std::u16string path;
+        if (!platform_.module.ExecutablePath(path)) path.clear();
+        hiddenRecordName_ = std::move(path);
+    }
+    return *hiddenRecordName_;
 }
 
-bool TForm1::WriteHiddenRecord() {
+void TForm1::WriteHiddenRecord() {
     HiddenRecord record;
     record.passwordRequired = PasswordRequired != 0;
     record.entries.reserve(static_cast<std::size_t>(HiddenCount));
@@ -204,21 +208,24 @@ bool TForm1::WriteHiddenRecord() {
     }
     // One value replaced in one step: a crash at any moment leaves the last
     // whole record.
-    return platform_.registry.WriteSessionValue(HiddenRecordName(), EncodeHiddenRecord(record));
+    platform_.registry.WriteSessionValue(HiddenRecordName(), EncodeHiddenRecord(record));
 }
 
 void TForm1::DeleteHiddenRecord() { platform_.registry.DeleteSessionValue(HiddenRecordName()); }
 
 void TForm1::RecoverHiddenWindows() {
-    IFileSystem& files = platform_.files;
     std::vector<HiddenRecord> records;
-    HiddenRecord record;
+    auto take = [&records](const std::string& bytes) {
+        HiddenRecord record;
+        if (!DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, record)) return false;
+        records.push_back(std::move(record));
+        return true;
+    };
     std::string bytes;
     const bool inSession = platform_.registry.ReadSessionValue(HiddenRecordName(), bytes);
-    if (inSession && DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, record)) {
-        records.push_back(record);
-    }
+    if (inSession) take(bytes);
     // The record an earlier version left beside the executable.
+    IFileSystem& files = platform_.files;
     bytes.clear();
     if (auto file = files.Open(kHiddenRecordFile, FileAccess::Read, FileCreation::OpenExisting)) {
         // A whole record of the largest list is a little over 20 KiB; a larger
@@ -229,9 +236,7 @@ void TForm1::RecoverHiddenWindows() {
             bytes.append(buffer, read);
         }
     }
-    const bool fromFile =
-        !bytes.empty() && DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, record);
-    if (fromFile) records.push_back(record);
+    const bool fromFile = take(bytes);
     files.Delete(kHiddenRecordFile);
 
     IDesktop& desktop = platform_.desktop;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -173,11 +174,10 @@ TEST(Desk, TheRestoreGivesBackEachWindowsStateTheStackingAndTheFocus) {
     ASSERT_EQ(before.size(), 4u);
     ASSERT_TRUE(IsZoomed(w["maximised"]));
     ASSERT_TRUE(IsIconic(w["minimised"]));
-    auto deskHidden = [&] {
-        for (HWND window : desk) {
-            if (IsWindowVisible(window)) return false;
-        }
-        return true;
+    auto deskShown = [&](bool shown) {
+        return std::all_of(desk.begin(), desk.end(), [&](HWND window) {
+            return (IsWindowVisible(window) != FALSE) == shown;
+        });
     };
     // Esc pressed while the user works in the front window.
     ASSERT_TRUE(RepeatUntil(
@@ -185,7 +185,7 @@ TEST(Desk, TheRestoreGivesBackEachWindowsStateTheStackingAndTheFocus) {
             frontHasFocus();
             TapKey(VK_ESCAPE);
         },
-        deskHidden, milliseconds(3000)))
+        [&] { return deskShown(false); }, milliseconds(3000)))
         << "Esc with the desk's front window in front did not hide it";
     PumpFor(kHideSettles);
 
@@ -197,13 +197,7 @@ TEST(Desk, TheRestoreGivesBackEachWindowsStateTheStackingAndTheFocus) {
             focus.BringToFront();
             TapKey(VK_ESCAPE);
         },
-        [&] {
-            for (HWND window : desk) {
-                if (!IsWindowVisible(window)) return false;
-            }
-            return true;
-        },
-        milliseconds(3000)))
+        [&] { return deskShown(true); }, milliseconds(3000)))
         << "the second Esc did not show the desk again";
     auto names = [&](const std::vector<HWND>& windows) {
         std::string out;

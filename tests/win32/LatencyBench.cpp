@@ -60,6 +60,19 @@ double NowMs() {
     return CounterMs(now.QuadPart);
 }
 
+// Looks every millisecond until done() holds, handling this thread's own
+// messages in between; false when the time is up first.
+bool SleepUntil(const std::function<bool()>& done, double limitMs) {
+    const double start = NowMs();
+    while (!done()) {
+        if (NowMs() - start > limitMs) return false;
+        Sleep(1);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    return true;
+}
+
 // The stamps the helpers write, in a mapping named in their environment.
 class SharedStamps {
 public:
@@ -94,12 +107,9 @@ public:
     // time-out. Sleeps between looks and asks the server nothing but for
     // this thread's own messages.
     double WaitFor(bool hiding, LONG count, double limitMs) const {
-        const double start = NowMs();
-        while ((hiding ? stamps_->hidden : stamps_->shown) < count) {
-            if (NowMs() - start > limitMs) return -1;
-            Sleep(1);
-            MSG message;
-            if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        if (!SleepUntil([&] { return (hiding ? stamps_->hidden : stamps_->shown) >= count; },
+                        limitMs)) {
+            return -1;
         }
         MemoryBarrier();
         return CounterMs(hiding ? stamps_->lastHidden : stamps_->lastShown);
@@ -129,14 +139,9 @@ struct Timing {
 // gone); -1 on a time-out. Asked every millisecond: each look is a question
 // to the server that the programs under test need as well.
 double WaitRecord(const std::wstring& exe, bool there, double limitMs) {
-    const double start = NowMs();
-    while (drovaly::wintest::HiddenRecordThere(exe) != there) {
-        Sleep(1);
-        if (NowMs() - start > limitMs) return -1;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
-    return NowMs();
+    return SleepUntil([&] { return drovaly::wintest::HiddenRecordThere(exe) == there; }, limitMs)
+               ? NowMs()
+               : -1;
 }
 
 std::string Cp932(const std::wstring& text) {

@@ -1,7 +1,7 @@
 // Many hide/restore cycles with windows of several programs, some of them
 // closing and opening while hidden, with triggers of all three kinds; every
-// fourth cycle the program is killed while the windows are hidden, at a
-// random moment from the trigger on, and started again.
+// fourth cycle the program is killed at a random moment from the trigger on,
+// inside the hide's first pass included, and started again.
 // DROVALY_SOAK_CYCLES and DROVALY_SOAK_WINDOWS set the size (the test
 // command runs a short form; scripts/bench.sh the full one).
 #include <gtest/gtest.h>
@@ -121,19 +121,17 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
     for (int cycle = 0; cycle < cycles; ++cycle) {
         SCOPED_TRACE(cycle);
         const int kind = cycle % 3;
+        auto wheelUp = [] {
+            INPUT wheel = {};
+            wheel.type = INPUT_MOUSE;
+            wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+            wheel.mi.mouseData = WHEEL_DELTA;
+            SendInput(1, &wheel, sizeof wheel);
+        };
         auto fire = [&](const std::function<bool()>& done, const std::function<bool()>& started) {
             if (kind == 0) return PressUntil(focus, VK_ESCAPE, done, started);
             if (kind == 1) return PressWithUntil(focus, VK_CONTROL, 'Q', done, started);
-            return SendUntil(
-                focus,
-                [] {
-                    INPUT wheel = {};
-                    wheel.type = INPUT_MOUSE;
-                    wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
-                    wheel.mi.mouseData = WHEEL_DELTA;
-                    SendInput(1, &wheel, sizeof wheel);
-                },
-                done, started);
+            return SendUntil(focus, wheelUp, done, started);
         };
         if (cycle % 4 != 3) {
             ASSERT_TRUE(fire([&] { return allVisible(false); }, anyChangedFrom(true)))
@@ -151,11 +149,7 @@ TEST(Soak, ManyCyclesLoseNoWindow) {
                 TapKey('Q');
                 SendKey(VK_CONTROL, false);
             } else {
-                INPUT wheel = {};
-                wheel.type = INPUT_MOUSE;
-                wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
-                wheel.mi.mouseData = WHEEL_DELTA;
-                SendInput(1, &wheel, sizeof wheel);
+                wheelUp();
             }
             PumpFor(milliseconds(moment));
             ASSERT_TRUE(TerminateProcess(drovaly, 1));

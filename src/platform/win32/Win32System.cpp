@@ -67,17 +67,17 @@ HKEY Win32Registry::SessionKey(bool create) {
 }
 
 bool Win32Registry::WriteSessionValue(const std::u16string& name, const std::string& bytes) {
+    const std::wstring valueName = Wide(name);
     for (int attempt = 0; attempt < 2; ++attempt) {
         HKEY key = SessionKey(true);
         if (key == nullptr) return false;
-        const LONG result = RegSetValueExW(key, Wide(name).c_str(), 0, REG_BINARY,
+        const LONG result = RegSetValueExW(key, valueName.c_str(), 0, REG_BINARY,
                                            reinterpret_cast<const BYTE*>(bytes.data()),
                                            static_cast<DWORD>(bytes.size()));
-        if (result == ERROR_SUCCESS) return true;
-        // The key may have been deleted from outside: make it once more.
+        if (result != ERROR_KEY_DELETED) return result == ERROR_SUCCESS;
+        // The key was deleted from outside: make it once more.
         RegCloseKey(session_);
         session_ = nullptr;
-        if (result != ERROR_KEY_DELETED) return false;
     }
     return false;
 }

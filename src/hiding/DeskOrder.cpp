@@ -27,23 +27,26 @@ std::vector<Hwnd32> CurrentOrder(IDesktop& desktop, const std::vector<Hwnd32>& w
 
 // The windows that have acted on their show requests, once none is still
 // on its way (or the wait is over); empty when a later toggle has begun.
+// Each look asks only about the first window still on its way: asking about
+// every window at every look would keep the window server, which is carrying
+// out the shows, busy with questions.
 std::vector<Hwnd32> WaitForShows(IDesktop& desktop, const std::vector<Hwnd32>& windows,
                                  const ToggleGeneration& generation, std::uint32_t mine) {
-    std::vector<Hwnd32> shown;
+    std::size_t settled = 0;
     for (int pause = 0;; ++pause) {
         if (generation.load() != mine) return {};
-        shown.clear();
-        bool waiting = false;
-        for (Hwnd32 window : windows) {
-            if (desktop.IsWindowVisible(window)) {
-                shown.push_back(window);
-            } else if (desktop.IsWindow(window)) {
-                waiting = true;
-            }
+        while (settled < windows.size() &&
+               (desktop.IsWindowVisible(windows[settled]) || !desktop.IsWindow(windows[settled]))) {
+            ++settled;
         }
-        if (!waiting || pause >= kDeskOrderPauses) return shown;
+        if (settled == windows.size() || pause >= kDeskOrderPauses) break;
         desktop.Pause(kDeskOrderPause);
     }
+    std::vector<Hwnd32> shown;
+    for (Hwnd32 window : windows) {
+        if (desktop.IsWindowVisible(window)) shown.push_back(window);
+    }
+    return shown;
 }
 
 // Activation brings a window to the top of its band. The window's own thread

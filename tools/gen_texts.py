@@ -55,6 +55,27 @@ TEXTS = [
     ("kPathNotStorable", "このパスの文字は扱えないため、登録できません"),
     ("kRunKey", "Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
     ("kAutorunSwitch", "-autorun"),
+    ("kSettingsSetAsideHead",
+     "settings.dat の設定を読み込めませんでした。\r\n"
+     "そのファイルは、名前を「"),
+    ("kSettingsSetAsideTail",
+     "」に変えて同じフォルダーに残してあります。\r\n"
+     "読み込めなかった設定は、初期設定のまま起動します。"),
+    ("kSettingsKept",
+     "settings.dat の設定を読み込めませんでした。\r\n"
+     "settings.dat はそのまま残し、この実行中は書き換えません。\r\n"
+     "読み込めなかった設定は初期設定のまま起動します。この実行中に変えた設定は保存されません。"),
+    ("kSaveFailed",
+     "設定を settings.dat に保存できませんでした。\r\n"
+     "Drovaly のフォルダーに書き込めないか（Program Files の中や読み取り専用の共有フォルダーなど）、"
+     "settings.dat が読み取り専用か、ディスクに空きがありません。\r\n"
+     "このままでは、変えた設定は次の起動で元に戻ります。"
+     "Drovaly.exe を書き込みのできるフォルダー（ドキュメントの中など）に移してください。"),
+    ("kRecordFailed",
+     "隠したウィンドウの記録を書き込めませんでした"
+     "（レジストリの HKEY_CURRENT_USER\\Software\\Drovaly）。\r\n"
+     "Drovaly が途中で終了すると、隠したウィンドウを次の起動で元に戻せません。\r\n"
+     "Drovaly を終了する前に、隠したウィンドウを必ず元に戻してください。"),
 ]
 
 
@@ -85,13 +106,17 @@ def main():
         "// clang-format off",
     ]
     for name, text in TEXTS:
-        lines.append(f"// {text}")
+        shown = text.replace("\r\n", "\\r\\n")
+        lines.append(f"// {shown}")
         lines.append(f"inline constexpr char {name}[] = {literal(text)};")
     lines += ["// clang-format on", "", "}  // namespace drovaly::texts", ""]
     root = pathlib.Path(__file__).resolve().parent.parent
     (root / "src/app/Texts.h").write_text("\n".join(lines), encoding="utf-8")
 
-    rows = [f'    {{drovaly::texts::{n}, "{t.replace(chr(92), chr(92) * 2)}"}},' for n, t in TEXTS]
+    def escaped(text):
+        return text.replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n")
+
+    rows = [f'    {{drovaly::texts::{n}, "{escaped(t)}"}},' for n, t in TEXTS]
     (root / "tests/unit/TextsTable.inc").write_text(
         "// Written by tools/gen_texts.py.\n" + "\n".join(rows) + "\n", encoding="utf-8")
 

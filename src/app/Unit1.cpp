@@ -138,11 +138,13 @@ bool TForm1::FormCreate() {
     TriggerKeyArmed = 1;
     ComboArmed = 1;
     windows.SetVisible(*this, !startHidden);
-    MutexHandle = platform_.mutexes.Create(texts::kMutexName);
+    // The single-instance mutex was created at the program's entry, and this
+    // form holds it (MutexHandle) until its shutdown.
     return true;
 }
 
 void TForm1::FormDestroy() {
+    Ending = true;
     SaveSettings();
     SetTrayIcon(platform_.notifyIcon, platform_.formWindows, *this, false);
     if (WndProcInstance != 0) {
@@ -153,6 +155,16 @@ void TForm1::FormDestroy() {
     ExcludedPaths.clear();
     if (MutexHandle != 0) platform_.mutexes.Close(MutexHandle);
     MutexHandle = 0;
+}
+
+void TForm1::Tell(bool& told, const std::string& text) {
+    if (told) return;
+    told = true;
+    if (Ending) {
+        platform_.messageBoxes.ShowUnowned(text, texts::kApplicationTitle, kMbIconWarning);
+    } else {
+        platform_.messageBoxes.ShowDetached(text, texts::kApplicationTitle, kMbIconWarning);
+    }
 }
 
 void ShowMessageBox(IMessageBoxes& boxes, const std::string& text, const std::string& caption,

@@ -80,8 +80,21 @@ public:
     // Counts the toggles, for the helper that puts the desk back after a
     // restore: it gives up once the next toggle has begun.
     std::shared_ptr<ToggleGeneration> Toggles = std::make_shared<ToggleGeneration>(0);
-    // What the start-up found in settings.dat.
+    // What the start-up found in settings.dat, and the name it gave a file
+    // it could not read.
     SettingsFileState SettingsState = SettingsFileState::Absent;
+    std::string SettingsSetAsideAs;
+    // True while LoadSettings runs; a save asked for meanwhile is pending
+    // and follows the load.
+    bool SettingsLoading = false;
+    bool SavePending = false;
+    // Each failure the user is told of is told once a run.
+    bool SettingsNoticeTold = false;
+    bool SaveFailureTold = false;
+    bool RecordFailureTold = false;
+    // True from the start of the shutdown: a box shown then is waited for,
+    // as the program would end under a box on a thread of its own.
+    bool Ending = false;
 
     // --- controls, in the order of their creation ---------------------------
     TGroupBox GroupBox1{"GroupBox1"};
@@ -134,6 +147,10 @@ public:
     // --- settings.dat ------------------------------------------------------------
     void SaveSettings();
     void LoadSettings();
+    // Gives a settings.dat the load could not read whole a name of its own,
+    // or keeps it when it cannot have one, and tells the user which. held:
+    // another program held it through the load's wait.
+    void SetAsideUnreadSettings(bool held);
     // Registers keyboard and mouse for raw input; on failure reports it,
     // marks the program as quitting and asks the loop to end.
     bool RegisterRawInput();
@@ -171,7 +188,12 @@ public:
     // tells them; the next trigger restores them.
     void RecoverHiddenWindows();
 
+    // Tells the user of a failure in a message box of the program's own,
+    // unless told is already set; the program goes on meanwhile.
+    void Tell(bool& told, const std::string& text);
+
 private:
+    void ApplySettingsFile();
     void HandleKeyboard(const RawInputEvent& event);
     // The name of the record of the hide in progress among the session's
     // values: this copy's executable, so that copies in other folders keep

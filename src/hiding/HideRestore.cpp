@@ -208,7 +208,9 @@ void TForm1::WriteHiddenRecord() {
     }
     // One value replaced in one step: a crash at any moment leaves the last
     // whole record.
-    platform_.registry.WriteSessionValue(HiddenRecordName(), EncodeHiddenRecord(record));
+    if (!platform_.registry.WriteSessionValue(HiddenRecordName(), EncodeHiddenRecord(record))) {
+        Tell(RecordFailureTold, texts::kRecordFailed);
+    }
 }
 
 void TForm1::DeleteHiddenRecord() { platform_.registry.DeleteSessionValue(HiddenRecordName()); }

@@ -26,6 +26,12 @@ public:
     // A message box without an owner window.
     virtual void ShowUnowned(const std::string& text, const std::string& caption,
                              unsigned type) = 0;
+    // A message box without an owner window that returns at once: the box
+    // runs on a thread of its own, so that the program's message loop, and
+    // the triggers with it, go on while the user reads it. Brought to the
+    // front, as a program started at logon has no window of its own there.
+    virtual void ShowDetached(const std::string& text, const std::string& caption,
+                              unsigned type) = 0;
 };
 
 }  // namespace drovaly

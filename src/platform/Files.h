@@ -16,6 +16,7 @@ enum class FileError {
     None,
     NotFound,  // the file (or its folder) does not exist
     Busy,      // another program holds it open or locked; may pass shortly
+    Exists,    // a file of the new name is there already
     Other,     // no access, a full disk, ...
 };
 
@@ -43,6 +44,9 @@ public:
     virtual bool Delete(const std::string& name) = 0;
     // Puts the file from in the place of the file to, in one step.
     virtual bool Replace(const std::string& from, const std::string& to, FileError& error) = 0;
+    // Gives the file from the name to, in one step; never takes the place of
+    // a file that has that name already (FileError::Exists).
+    virtual bool Rename(const std::string& from, const std::string& to, FileError& error) = 0;
 
     // Opened without sharing.
     std::unique_ptr<IFile> Open(const std::string& name, FileAccess access, FileCreation creation) {

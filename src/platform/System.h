@@ -9,10 +9,13 @@ class IMutexes {
 public:
     virtual ~IMutexes() = default;
     using Handle = std::uintptr_t;  // 0: none
-    // Opens an existing mutex of that name; 0 when there is none or it cannot be opened.
-    virtual Handle OpenExisting(const std::string& name) = 0;
-    // Creates the mutex, or opens it when it exists; 0 on failure.
-    virtual Handle Create(const std::string& name) = 0;
+    // Creates the mutex, or opens it when it exists; 0 on failure. existed
+    // tells, in the same step, whether it was there already.
+    virtual Handle Create(const std::string& name, bool& existed) = 0;
+    Handle Create(const std::string& name) {
+        bool existed = false;
+        return Create(name, existed);
+    }
     virtual void Close(Handle handle) = 0;
 };
 

@@ -42,4 +42,9 @@ enum : int {
     kSwShowNa = 8,
 };
 
+// Message box types beyond the plain one OK button (0).
+enum : unsigned {
+    kMbIconWarning = 0x30,
+};
+
 }  // namespace drovaly

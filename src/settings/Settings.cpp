@@ -1,4 +1,5 @@
 // SaveSettings and LoadSettings: the main window's settings and settings.dat.
+#include "app/Texts.h"
 #include "app/Unit1.h"
 #include "settings/SettingsFile.h"
 
@@ -25,6 +26,16 @@ bool RetryWhileBusy(IApplication& application, Attempt attempt, const FileError&
 }  // namespace
 
 void TForm1::SaveSettings() {
+    // A save asked for while the load still applies the settings (a message
+    // box of the load runs its own loop, and a logoff's save comes through
+    // it) would write them half applied: it waits for the load's end.
+    if (SettingsLoading) {
+        SavePending = true;
+        return;
+    }
+    // The load told the user that this run leaves the file as it is.
+    if (SettingsState == SettingsFileState::Kept) return;
+
     SettingsData data;
     data.triggerKey = TriggerKey;
     data.triggerKeyText = Edit1.Text();
@@ -48,34 +59,52 @@ void TForm1::SaveSettings() {
     if (auto file = files.Open(kSettingsTempFile, FileAccess::Write, FileCreation::CreateAlways)) {
         written = file->Write(bytes.data(), bytes.size()) && file->Flush();
     }
-    if (!written) {
-        files.Delete(kSettingsTempFile);
-        return;
-    }
-    // A file this run could not read may still hold the user's settings:
-    // it moves aside before anything takes its place.
-    if (SettingsState == SettingsFileState::Unreadable ||
-        SettingsState == SettingsFileState::Damaged) {
-        FileError error = FileError::None;
-        if (!RetryWhileBusy(
-                platform_.application,
-                [&] { return files.Replace(kSettingsFile, kSettingsBackupFile, error); }, error) &&
-            error != FileError::NotFound) {
-            files.Delete(kSettingsTempFile);
-            return;
-        }
-    }
     FileError error = FileError::None;
-    if (RetryWhileBusy(
+    if (written &&
+        RetryWhileBusy(
             platform_.application,
             [&] { return files.Replace(kSettingsTempFile, kSettingsFile, error); }, error)) {
         SettingsState = SettingsFileState::Loaded;
-    } else {
-        files.Delete(kSettingsTempFile);
+        return;
     }
+    files.Delete(kSettingsTempFile);
+    Tell(SaveFailureTold, texts::kSaveFailed);
+}
+
+void TForm1::SetAsideUnreadSettings(bool held) {
+    // The file may hold the user's only copy of their settings: it takes the
+    // first free name, and a file an earlier run set aside is never replaced.
+    IFileSystem& files = platform_.files;
+    for (int n = 1; n <= kSetAsideNames; ++n) {
+        const std::string name = SetAsideSettingsName(n);
+        FileError error = FileError::None;
+        const auto rename = [&] { return files.Rename(kSettingsFile, name, error); };
+        // A file that was held through the whole wait of the load is not
+        // waited for again.
+        if (held ? rename() : RetryWhileBusy(platform_.application, rename, error)) {
+            SettingsState = SettingsFileState::SetAside;
+            SettingsSetAsideAs = name;
+            Tell(SettingsNoticeTold,
+                 std::string(texts::kSettingsSetAsideHead) + name + texts::kSettingsSetAsideTail);
+            return;
+        }
+        if (error != FileError::Exists) break;
+    }
+    SettingsState = SettingsFileState::Kept;
+    Tell(SettingsNoticeTold, texts::kSettingsKept);
 }
 
 void TForm1::LoadSettings() {
+    SettingsLoading = true;
+    ApplySettingsFile();
+    SettingsLoading = false;
+    if (SavePending) {
+        SavePending = false;
+        SaveSettings();
+    }
+}
+
+void TForm1::ApplySettingsFile() {
     // Read sharing lets a search indexer or a virus scanner look at the file
     // meanwhile; one that holds it without sharing is waited for a moment.
     std::unique_ptr<IFile> file;
@@ -89,13 +118,18 @@ void TForm1::LoadSettings() {
         },
         error);
     if (!file) {
-        SettingsState = error == FileError::NotFound ? SettingsFileState::Absent
-                                                     : SettingsFileState::Unreadable;
+        if (error == FileError::NotFound) {
+            SettingsState = SettingsFileState::Absent;
+        } else {
+            SetAsideUnreadSettings(error == FileError::Busy);
+        }
         return;
     }
     const DecodedSettings decoded = DecodeSettings(*file);
     file.reset();
-    SettingsState = decoded.whole ? SettingsFileState::Loaded : SettingsFileState::Damaged;
+    // What was read whole before the damage is still used.
+    SettingsState = SettingsFileState::Loaded;
+    if (!decoded.whole) SetAsideUnreadSettings(false);
     const SettingsData& data = decoded.data;
     const auto reached = [&](SettingsStage stage) { return decoded.complete >= stage; };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace drovaly {
 namespace {
@@ -153,6 +154,11 @@ void UnscramblePassword(unsigned char* bytes, int count) {
         const ScramblePair& pair = kScramblePairs[i % 4];
         bytes[i] = static_cast<unsigned char>(RotateRight(bytes[i], pair.rotation) ^ pair.xorValue);
     }
+}
+
+std::string SetAsideSettingsName(int n) {
+    if (n <= 1) return std::string(kSettingsFile) + ".bak";
+    return std::string(kSettingsFile) + "." + std::to_string(n) + ".bak";
 }
 
 }  // namespace drovaly

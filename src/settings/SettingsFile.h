@@ -9,7 +9,11 @@ namespace drovaly {
 
 inline constexpr char kSettingsFile[] = "settings.dat";
 inline constexpr char kSettingsTempFile[] = "settings.dat.new";
-inline constexpr char kSettingsBackupFile[] = "settings.dat.bak";
+// A settings.dat that could not be read takes the first free name of
+// "settings.dat.bak", "settings.dat.2.bak", "settings.dat.3.bak", ...
+inline constexpr int kSetAsideNames = 99;
+// The n-th of those names, n from 1.
+std::string SetAsideSettingsName(int n);
 inline constexpr int kTextRecordLimit = 260;  // bytes after a text record's length
 inline constexpr int kPasswordLimit = 255;    // stored password bytes, terminator included
 // The longest password the file keeps whole, in code page 932 bytes.
@@ -50,13 +54,14 @@ struct DecodedSettings {
     bool whole = false;
 };
 
-// What the load found in settings.dat; a save must not put the start values
-// over a file the user may still need.
+// What the load found in settings.dat; a save must never put the start
+// values over a file the user may still need.
 enum class SettingsFileState {
-    Absent,      // no file: nothing to keep
-    Loaded,      // read whole, or written by this run
-    Unreadable,  // there, but it could not be opened
-    Damaged,     // opened, but not a whole settings file
+    Absent,    // no file: nothing to keep
+    Loaded,    // read whole, or written by this run
+    SetAside,  // could not be read whole, and now has a name of its own
+    Kept,      // could not be read whole nor be given another name: this run
+               // leaves it as it is
 };
 
 // Reads a settings file. A damaged field (a length or count out of range,

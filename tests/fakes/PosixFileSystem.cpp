@@ -94,6 +94,10 @@ std::unique_ptr<IFile> PosixFileSystem::Open(const std::string& name, FileAccess
         error = FileError::Other;
         return nullptr;
     }
+    if (readOnlyFolder && (access != FileAccess::Read || creation == FileCreation::CreateAlways)) {
+        error = FileError::Other;
+        return nullptr;
+    }
     const bool sharedRead = access == FileAccess::Read && share == FileShare::Read;
     if (name == busyName && busyTimes > 0 && !(sharedReadsPass && sharedRead)) {
         --busyTimes;
@@ -114,12 +118,17 @@ std::unique_ptr<IFile> PosixFileSystem::Open(const std::string& name, FileAccess
 
 bool PosixFileSystem::Delete(const std::string& name) {
     log.push_back("delete " + name);
+    if (readOnlyFolder) return false;
     return ::unlink(PathOf(name).c_str()) == 0;
 }
 
 bool PosixFileSystem::Replace(const std::string& from, const std::string& to, FileError& error) {
     log.push_back("replace " + from + " " + to);
     error = FileError::None;
+    if (readOnlyFolder) {
+        error = FileError::Other;
+        return false;
+    }
     if ((from == busyName || to == busyName) && busyTimes > 0 && Exists(busyName)) {
         --busyTimes;
         error = FileError::Busy;
@@ -128,6 +137,30 @@ bool PosixFileSystem::Replace(const std::string& from, const std::string& to, Fi
     if (std::rename(PathOf(from).c_str(), PathOf(to).c_str()) == 0) return true;
     error = errno == ENOENT ? FileError::NotFound : FileError::Other;
     return false;
+}
+
+bool PosixFileSystem::Rename(const std::string& from, const std::string& to, FileError& error) {
+    log.push_back("rename " + from + " " + to);
+    error = FileError::None;
+    if (readOnlyFolder) {
+        error = FileError::Other;
+        return false;
+    }
+    if (from == busyName && busyTimes > 0 && Exists(busyName)) {
+        --busyTimes;
+        error = FileError::Busy;
+        return false;
+    }
+    // A hard link is refused when the name is taken, in one step, as the
+    // system's move without replacing is; the old name then goes.
+    if (::link(PathOf(from).c_str(), PathOf(to).c_str()) != 0) {
+        error = errno == EEXIST   ? FileError::Exists
+                : errno == ENOENT ? FileError::NotFound
+                                  : FileError::Other;
+        return false;
+    }
+    ::unlink(PathOf(from).c_str());
+    return true;
 }
 
 }  // namespace drovaly::fakes

@@ -26,6 +26,9 @@ public:
     // Switches: a file of this name cannot be opened (as a read-only file);
     // writes fail after this many bytes in all (-1: never).
     std::string refuseOpen;
+    // The folder refuses every write: no file is created, changed, renamed
+    // or deleted (a folder under Program Files, a read-only share).
+    bool readOnlyFolder = false;
     long long writeBudget = -1;
     int opens = 0;
     // Another program holds the file of this name: so many more opens of it
@@ -34,7 +37,8 @@ public:
     std::string busyName;
     int busyTimes = 0;
     bool sharedReadsPass = false;
-    // "open name", "flush name", "replace from to", "delete name", in order.
+    // "open name", "flush name", "replace from to", "rename from to",
+    // "delete name", in order.
     std::vector<std::string> log;
 
     using IFileSystem::Open;
@@ -43,6 +47,7 @@ public:
                                 FileShare share, FileError& error) override;
     bool Delete(const std::string& name) override;
     bool Replace(const std::string& from, const std::string& to, FileError& error) override;
+    bool Rename(const std::string& from, const std::string& to, FileError& error) override;
 
 private:
     std::string folder_;

@@ -2,7 +2,9 @@
 // restore uses it, on headless controls.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/ProgramEntry.h"
 #include "app/Texts.h"
@@ -16,61 +18,134 @@ using fakes::FakeMessageBoxes;
 using fakes::FakeModalRunner;
 using fakes::FakeMutexes;
 
-TEST(ProgramEntry, ASecondCopyIsRefusedWithItsBoxAndEndsWithCodeZero) {
-    fakes::FormOnFakes first;
-    ASSERT_TRUE(first.form.FormCreate());
-    ASSERT_TRUE(first.mutexes.Exists(texts::kMutexName));
-
-    FakeMessageBoxes boxes;
+// A copy of the program on the fakes, started through the entry as the
+// executable starts it; the copies of one logon share its mutexes.
+struct Copy : fakes::FormOnFakes {
+    explicit Copy(FakeMutexes& logon) : FormOnFakes(&logon) {}
+    // Runs the entry; during runs the form's start-up, then during(), then
+    // the shutdown. ran tells whether the entry let the copy run.
+    int Start(FakeMessageBoxes& entryBoxes, const std::function<void()>& beforeStartUp = nullptr,
+              const std::function<void()>& during = nullptr) {
+        return ProgramEntry(mutexes, entryBoxes, [&](IMutexes::Handle mutex) {
+            ran = true;
+            form.MutexHandle = mutex;
+            if (beforeStartUp) beforeStartUp();
+            form.FormCreate();
+            if (during) during();
+            form.FormDestroy();
+        });
+    }
     bool ran = false;
-    int code = ProgramEntry(first.mutexes, boxes, [&] { ran = true; });
-    EXPECT_EQ(code, 0);
-    EXPECT_FALSE(ran);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, texts::kAlreadyRunning);
-    EXPECT_EQ(boxes.shown[0].caption, texts::kAlreadyRunningCaption);
-    EXPECT_EQ(boxes.shown[0].type, 0u);
-    EXPECT_FALSE(boxes.shown[0].owned) << "the refusal has no owner window";
-    // Only the first copy's handle is left open.
-    EXPECT_EQ(first.mutexes.openHandles[texts::kMutexName], 1);
-    EXPECT_EQ(first.mutexes.handles.size(), 1u);
+};
+
+// A second copy is refused at whatever moment of the first one's run it
+// starts, also at the first instant, before the first has read a file.
+TEST(ProgramEntry, ASecondCopyIsRefusedWithItsBoxAndEndsWithCodeZero) {
+    enum class Moment { FirstsEntry, FirstsSettingsLoad, FirstRunning };
+    const struct Row {
+        const char* name;
+        Moment moment;
+    } rows[] = {
+        {"at the first copy's entry, before its start-up", Moment::FirstsEntry},
+        {"while the first copy loads its settings", Moment::FirstsSettingsLoad},
+        {"while the first copy runs", Moment::FirstRunning},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeMutexes logon;
+        Copy first(logon);
+        Copy second(logon);
+        FakeMessageBoxes secondBoxes;
+        int secondCode = -1;
+        std::size_t openHandlesMeanwhile = 0;
+        const std::function<void()> startSecond = [&] {
+            secondCode = second.Start(secondBoxes);
+            openHandlesMeanwhile = logon.handles.size();
+        };
+        if (row.moment == Moment::FirstsSettingsLoad) {
+            // The load shows a box (the Run key cannot be opened), whose loop
+            // lets the second start happen meanwhile.
+            first.files.WriteAll("settings.dat",
+                                 std::string("DVXX") + std::string(12, '\0') +
+                                     std::string("\x1B\0\0\0\x04\0\0\0Esc\0", 12) +
+                                     std::string("\0\0\0\0\x01\0\0\0\0", 9) +
+                                     std::string("\0\0\0\0\x01\0\0\0\0", 9) +
+                                     std::string("\0\0\0\0\x01\0\0\0\0", 9) +
+                                     std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8) +
+                                     std::string(8, '\0'));
+            first.registry.openFails = true;
+            first.boxes.whileShowing = startSecond;
+        }
+        FakeMessageBoxes firstBoxes;
+        const int firstCode = first.Start(
+            firstBoxes, row.moment == Moment::FirstsEntry ? startSecond : std::function<void()>(),
+            row.moment == Moment::FirstRunning ? startSecond : std::function<void()>());
+        EXPECT_EQ(firstCode, 0);
+        EXPECT_TRUE(first.ran);
+        EXPECT_TRUE(firstBoxes.shown.empty());
+        EXPECT_EQ(secondCode, 0);
+        EXPECT_FALSE(second.ran) << "two copies ran";
+        ASSERT_EQ(secondBoxes.shown.size(), 1u);
+        EXPECT_EQ(secondBoxes.shown[0].text, texts::kAlreadyRunning);
+        EXPECT_EQ(secondBoxes.shown[0].caption, texts::kAlreadyRunningCaption);
+        EXPECT_EQ(secondBoxes.shown[0].type, 0u);
+        EXPECT_FALSE(secondBoxes.shown[0].owned) << "the refusal has no owner window";
+        EXPECT_EQ(second.files.opens, 0) << "the refused copy touched a file";
+        // The refused copy closed its handle at once; the first closed its
+        // own at its shutdown.
+        EXPECT_EQ(openHandlesMeanwhile, 1u);
+        EXPECT_FALSE(logon.Exists(texts::kMutexName));
+    }
 }
 
 TEST(ProgramEntry, StartsWhenNoCopyRunsAndAgainAfterACopyHasEnded) {
-    FakeMutexes mutexes;
+    FakeMutexes logon;
     FakeMessageBoxes boxes;
-    int runs = 0;
-    EXPECT_EQ(ProgramEntry(mutexes, boxes, [&] { ++runs; }), 0);
-    EXPECT_EQ(runs, 1);
+    bool heldWhileRunning = false;
+    Copy first(logon);
+    EXPECT_EQ(
+        first.Start(boxes, nullptr, [&] { heldWhileRunning = logon.Exists(texts::kMutexName); }),
+        0);
+    EXPECT_TRUE(first.ran);
+    EXPECT_TRUE(heldWhileRunning);
+    EXPECT_FALSE(logon.Exists(texts::kMutexName)) << "the shutdown left the mutex open";
+    EXPECT_EQ(logon.log,
+              (std::vector<std::string>{std::string("create ") + texts::kMutexName, "close"}))
+        << "the form made a mutex of its own";
 
-    {
-        fakes::FormOnFakes copy;
-        ASSERT_TRUE(copy.form.FormCreate());
-        EXPECT_EQ(copy.mutexes.log.back(), std::string("create ") + texts::kMutexName)
-            << "the mutex is the last step of the start-up";
-        copy.form.FormDestroy();
-        EXPECT_FALSE(copy.mutexes.Exists(texts::kMutexName));
-        EXPECT_EQ(ProgramEntry(copy.mutexes, boxes, [&] { ++runs; }), 0);
-    }
-    EXPECT_EQ(runs, 2);
+    Copy next(logon);
+    EXPECT_EQ(next.Start(boxes), 0);
+    EXPECT_TRUE(next.ran);
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST(ProgramEntry, AFailedMutexCreationLeavesNothingToClose) {
-    fakes::FormOnFakes f;
-    f.mutexes.createFails = true;
-    ASSERT_TRUE(f.form.FormCreate());
-    EXPECT_EQ(f.form.MutexHandle, 0u);
-    f.form.FormDestroy();
-    EXPECT_EQ(f.mutexes.log.back(), std::string("create ") + texts::kMutexName);
+TEST(ProgramEntry, AFailedMutexCreationRunsWithNothingToClose) {
+    FakeMutexes logon;
+    logon.createFails = true;
+    FakeMessageBoxes boxes;
+    Copy copy(logon);
+    IMutexes::Handle given = 1;
+    EXPECT_EQ(copy.Start(boxes, [&] { given = copy.form.MutexHandle; }), 0);
+    EXPECT_TRUE(copy.ran);
+    EXPECT_EQ(given, 0u);
+    EXPECT_EQ(logon.log, std::vector<std::string>{std::string("create ") + texts::kMutexName});
 }
 
-TEST(ProgramEntry, AFailedStartCreatesNoMutexAndShowsNoWindow) {
-    fakes::FormOnFakes f;
-    f.input.registrationSucceeds = false;
-    EXPECT_FALSE(f.form.FormCreate());
-    EXPECT_FALSE(f.mutexes.Exists(texts::kMutexName));
-    EXPECT_FALSE(f.formWindows.Visible(f.form));
+TEST(ProgramEntry, AFailedStartShowsNoWindowAndClosesTheMutexAtItsEnd) {
+    FakeMutexes logon;
+    FakeMessageBoxes boxes;
+    Copy copy(logon);
+    copy.input.registrationSucceeds = false;
+    bool started = true;
+    bool heldAfterTheFailure = false;
+    copy.Start(boxes, nullptr, [&] {
+        started = !copy.application.terminated;
+        heldAfterTheFailure = logon.Exists(texts::kMutexName);
+    });
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(heldAfterTheFailure);
+    EXPECT_FALSE(copy.formWindows.Visible(copy.form));
+    EXPECT_FALSE(logon.Exists(texts::kMutexName));
 }
 
 // A restore through the real dialog class, the user played by a script that

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "app/Texts.h"
 #include "fakes/FakePlatform.h"
 #include "hiding/HiddenRecord.h"
 
@@ -381,6 +382,27 @@ TEST(Recovery, TheRecordNeedsNoFolderToWriteTo) {
     next->PasswordDlg = &r.dialog;
     next->ToggleWindows();
     for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
+}
+
+// The hide goes on when its record cannot be written, and the user is told
+// once a run that an end of the program would now leave the windows hidden.
+TEST(Recovery, ARecordThatCannotBeWrittenIsToldOnceARun) {
+    EndedRun r;
+    r.registry.sessionWriteFails = true;
+    // Three hides and two restores, each of which writes the record.
+    for (int toggle = 0; toggle < 5; ++toggle) r.form.ToggleWindows();
+    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_FALSE(r.desktop.Visible(w));
+    ASSERT_EQ(r.boxes.shown.size(), 1u);
+    EXPECT_EQ(r.boxes.shown[0].text, texts::kRecordFailed);
+    EXPECT_EQ(r.boxes.shown[0].caption, texts::kApplicationTitle);
+    EXPECT_TRUE(r.boxes.shown[0].detached) << "the box held up the hide";
+    EXPECT_GE(r.registry.sessionWrites, 3) << "each hide tried its record";
+
+    // A record written again is no failure.
+    EndedRun fine;
+    fine.form.ToggleWindows();
+    fine.form.ToggleWindows();
+    EXPECT_TRUE(fine.boxes.shown.empty());
 }
 
 TEST(Recovery, ARestoreLeavesAloneAHandleThatAnotherProgramTookOver) {

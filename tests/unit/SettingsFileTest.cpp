@@ -2,6 +2,7 @@
 // handlers a load runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -343,28 +344,49 @@ TEST(SettingsFile, AnUnreadableFileLeavesTheStartValues) {
     EXPECT_TRUE(f.form.ExcludedPaths.empty());
 }
 
-// Another program (a search indexer, a scanner, a sync client) holds the
-// file at start-up, or the file is damaged: the user's settings are never
-// replaced by the start values without being kept beside.
-TEST(SettingsFile, AFileThatCouldNotBeReadIsKeptBesideBeforeASave) {
+// The box that tells where the settings of an unreadable settings.dat went.
+std::string SetAsideNotice(const std::string& name) {
+    return std::string(texts::kSettingsSetAsideHead) + name + texts::kSettingsSetAsideTail;
+}
+
+// The boxes of the program's own that told the user something, as texts.
+std::vector<std::string> Told(const fakes::FakeMessageBoxes& boxes) {
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.shown) {
+        EXPECT_EQ(box.caption, texts::kApplicationTitle);
+        EXPECT_EQ(box.type, kMbIconWarning);
+        texts.push_back(box.text);
+    }
+    return texts;
+}
+
+// settings.dat is there but cannot be read whole at start-up (another
+// program holds it, access is denied, it is damaged): the user's settings
+// are never lost, and the user is told where they are.
+TEST(SettingsFile, AFileThatCannotBeReadIsSetAsideOrKeptAndTheUserIsToldWhich) {
     const std::string good = KnownFile("pw", {"C:\\a.exe"}, 2, 0);
+    enum class Outcome { Read, SetAside, Kept };
     struct Row {
         const char* name;
         bool exists;
         std::string bytes;
         int busyTimes;
         bool sharedReadsPass;
-        bool loaded;
+        bool refused;  // opening it is refused (access denied)
+        bool loaded;   // the trigger key came from the file
         std::size_t waits;
-        bool keptBeside;
+        Outcome outcome;
     } rows[] = {
-        {"held with read sharing", true, good, 1000, true, true, 0, false},
-        {"held without sharing for a moment", true, good, 5, false, true, 5, false},
-        {"held for longer than the wait", true, good, 1000, false, false, 20, true},
-        {"cut in the last path", true, good.substr(0, good.size() - 3), 0, false, true, 0, true},
-        {"not a settings file", true, "garbage", 0, false, false, 0, true},
-        {"no file", false, "", 0, false, false, 0, false},
-        {"a good file", true, good, 0, false, true, 0, false},
+        {"held with read sharing", true, good, 1000, true, false, true, 0, Outcome::Read},
+        {"held without sharing for a moment", true, good, 5, false, false, true, 5, Outcome::Read},
+        {"held for longer than the wait", true, good, 1000, false, false, false, 20, Outcome::Kept},
+        {"access denied", true, good, 0, false, true, false, 0, Outcome::SetAside},
+        {"cut in the last path", true, good.substr(0, good.size() - 3), 0, false, false, true, 0,
+         Outcome::SetAside},
+        {"not a settings file", true, "garbage", 0, false, false, false, 0, Outcome::SetAside},
+        {"empty", true, "", 0, false, false, false, 0, Outcome::SetAside},
+        {"no file", false, "", 0, false, false, false, 0, Outcome::Read},
+        {"a good file", true, good, 0, false, false, true, 0, Outcome::Read},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -373,41 +395,186 @@ TEST(SettingsFile, AFileThatCouldNotBeReadIsKeptBesideBeforeASave) {
         f.files.busyName = "settings.dat";
         f.files.busyTimes = row.busyTimes;
         f.files.sharedReadsPass = row.sharedReadsPass;
+        if (row.refused) f.files.refuseOpen = "settings.dat";
         ASSERT_TRUE(f.form.FormCreate());
         EXPECT_EQ(f.form.TriggerKey, row.loaded ? 113 : 27);
         EXPECT_EQ(f.application.sleeps.size(), row.waits);
         for (std::uint32_t ms : f.application.sleeps) EXPECT_EQ(ms, 50u);
-
-        f.files.busyTimes = 0;  // the other program lets go
-        f.form.Edit2.SetText("new");
-        f.form.SaveSettings();
-        EXPECT_EQ(f.files.Exists("settings.dat.bak"), row.keptBeside);
-        if (row.keptBeside) {
+        const std::vector<std::string> expected =
+            row.outcome == Outcome::SetAside
+                ? std::vector<std::string>{SetAsideNotice("settings.dat.bak")}
+            : row.outcome == Outcome::Kept ? std::vector<std::string>{texts::kSettingsKept}
+                                           : std::vector<std::string>{};
+        EXPECT_EQ(Told(f.boxes), expected);
+        for (const auto& box : f.boxes.shown) {
+            EXPECT_TRUE(box.detached) << "the start-up waited for the user to read the box";
+        }
+        EXPECT_EQ(f.files.Exists("settings.dat.bak"), row.outcome == Outcome::SetAside);
+        if (row.outcome == Outcome::SetAside) {
             EXPECT_EQ(f.files.ReadAll("settings.dat.bak"), row.bytes);
         }
-        fakes::FormOnFakes reread;
-        reread.files.WriteAll("settings.dat", f.files.ReadAll("settings.dat"));
-        ASSERT_TRUE(reread.form.FormCreate());
-        EXPECT_EQ(reread.form.Edit2.Text(), "new");
 
-        // Once this run has written the file, later saves keep no copy.
-        f.files.Delete("settings.dat.bak");
+        // The other program lets go; the user changes something and saves.
+        f.files.busyTimes = 0;
+        f.files.refuseOpen.clear();
+        f.form.Edit2.SetText("new");
         f.form.SaveSettings();
-        EXPECT_FALSE(f.files.Exists("settings.dat.bak"));
+        f.form.FormDestroy();
+        EXPECT_FALSE(f.files.Exists("settings.dat.new"));
+        if (row.outcome == Outcome::Kept) {
+            EXPECT_EQ(f.files.ReadAll("settings.dat"), row.bytes)
+                << "a file the user was told is kept was written over";
+        } else {
+            fakes::FormOnFakes reread;
+            reread.files.WriteAll("settings.dat", f.files.ReadAll("settings.dat"));
+            ASSERT_TRUE(reread.form.FormCreate());
+            EXPECT_EQ(reread.form.Edit2.Text(), "new");
+        }
+        EXPECT_EQ(Told(f.boxes), expected) << "the user was told again";
     }
 }
 
-TEST(SettingsFile, AFileStillHeldWhenItIsToBeKeptBesideIsNotReplaced) {
+// A second file that cannot be read never takes the place of one set aside
+// before: each gets a name of its own, and the box names the new one.
+TEST(SettingsFile, AFileSetAsideIsNeverWrittenOver) {
+    const std::string users = KnownFile("pw", {"C:\\a.exe", "C:\\b.exe"});
+    const std::string damaged = users.substr(0, users.size() - 3);
     FormOnFakes f;
-    const std::string bytes = KnownFile("pw", {"C:\\a.exe"});
-    f.files.WriteAll("settings.dat", bytes);
-    f.files.busyName = "settings.dat";
-    f.files.busyTimes = 100000;
+    f.files.WriteAll("settings.dat", damaged);
     ASSERT_TRUE(f.form.FormCreate());
-    f.form.SaveSettings();
-    EXPECT_EQ(f.files.ReadAll("settings.dat"), bytes);
-    EXPECT_FALSE(f.files.Exists("settings.dat.bak"));
-    EXPECT_FALSE(f.files.Exists("settings.dat.new"));
+    f.form.FormDestroy();  // saves what it could read
+    ASSERT_EQ(f.files.ReadAll("settings.dat.bak"), damaged);
+
+    // Damaged once more, and again with an older name taken by the user.
+    f.files.WriteAll("settings.dat", "garbage");
+    auto second = f.StartAgain();
+    second->FormDestroy();
+    f.files.WriteAll("settings.dat.3.bak", "the user's own file");
+    f.files.WriteAll("settings.dat", "more garbage");
+    auto third = f.StartAgain();
+    third->FormDestroy();
+
+    EXPECT_EQ(f.files.ReadAll("settings.dat.bak"), damaged) << "the first set-aside file changed";
+    EXPECT_EQ(f.files.ReadAll("settings.dat.2.bak"), "garbage");
+    EXPECT_EQ(f.files.ReadAll("settings.dat.3.bak"), "the user's own file");
+    EXPECT_EQ(f.files.ReadAll("settings.dat.4.bak"), "more garbage");
+    EXPECT_EQ(Told(f.boxes), (std::vector<std::string>{SetAsideNotice("settings.dat.bak"),
+                                                       SetAsideNotice("settings.dat.2.bak"),
+                                                       SetAsideNotice("settings.dat.4.bak")}));
+}
+
+// Where the file cannot be given another name (a read-only folder, every
+// name taken), it stays as it is, this run never writes over it, and the
+// user is told so.
+TEST(SettingsFile, AFileThatCannotBeSetAsideIsKept) {
+    const std::string damaged = KnownFile("pw", {"C:\\a.exe"}).substr(0, 40);
+    struct Row {
+        const char* name;
+        bool readOnlyFolder;
+        bool everyNameTaken;
+    } rows[] = {
+        {"a read-only folder", true, false},
+        {"every name taken", false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FormOnFakes f;
+        f.files.WriteAll("settings.dat", damaged);
+        if (row.everyNameTaken) {
+            for (int n = 1; n <= kSetAsideNames; ++n)
+                f.files.WriteAll(SetAsideSettingsName(n), "x");
+        }
+        f.files.readOnlyFolder = row.readOnlyFolder;
+        ASSERT_TRUE(f.form.FormCreate());
+        EXPECT_EQ(f.form.TriggerKey, 113) << "what was read whole is used";
+        f.form.SaveSettings();
+        f.files.readOnlyFolder = false;
+        f.form.SaveSettings();
+        f.form.FormDestroy();
+        EXPECT_EQ(f.files.ReadAll("settings.dat"), damaged);
+        EXPECT_EQ(Told(f.boxes), std::vector<std::string>{texts::kSettingsKept});
+        if (row.everyNameTaken) {
+            EXPECT_EQ(f.files.ReadAll(SetAsideSettingsName(kSetAsideNames)), "x");
+        }
+    }
+}
+
+// A save that cannot be written is told once a run, with what to do; the
+// program goes on, and the last good file stays.
+TEST(SettingsFile, ASaveThatCannotBeWrittenIsToldOnceARun) {
+    struct Row {
+        const char* name;
+        bool readOnlyFolder;
+        std::string refuse;
+        long long budget;
+        int busyTimes;
+    } rows[] = {
+        {"a read-only folder", true, "", -1, 0},
+        {"a read-only settings.dat", false, "settings.dat.new", -1, 0},
+        {"a full disk", false, "", 10, 0},
+        {"settings.dat held by another program", false, "", -1, 1000000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (bool firstAtTheShutdown : {false, true}) {
+            SCOPED_TRACE(firstAtTheShutdown ? "first failure at the shutdown" : "during the run");
+            FormOnFakes f;
+            const std::string good = KnownFile("pw", {"C:\\a.exe"});
+            f.files.WriteAll("settings.dat", good);
+            ASSERT_TRUE(f.form.FormCreate());
+            f.files.readOnlyFolder = row.readOnlyFolder;
+            f.files.refuseOpen = row.refuse;
+            f.files.writeBudget = row.budget;
+            f.files.busyName = "settings.dat";
+            f.files.busyTimes = row.busyTimes;
+            f.form.Edit2.SetText("changed");
+            if (!firstAtTheShutdown) {
+                // The window goes to the tray twice: two saves, one box.
+                f.formWindows.Send(f.form.Handle(), kWmSysCommand, 0xF020, 0);
+                f.formWindows.Send(f.form.Handle(), kWmSysCommand, 0xF020, 0);
+                EXPECT_EQ(Told(f.boxes), std::vector<std::string>{texts::kSaveFailed});
+                ASSERT_EQ(f.boxes.shown.size(), 1u);
+                EXPECT_TRUE(f.boxes.shown[0].detached) << "the box held up the program";
+            }
+            f.form.FormDestroy();
+            ASSERT_EQ(Told(f.boxes), std::vector<std::string>{texts::kSaveFailed});
+            // At the shutdown the box is waited for: the program would end
+            // under a box on a thread of its own.
+            EXPECT_EQ(f.boxes.shown[0].detached, !firstAtTheShutdown);
+            f.files.busyTimes = 0;
+            EXPECT_EQ(f.files.ReadAll("settings.dat"), good);
+        }
+    }
+}
+
+// A save asked for while the load still applies the settings (here: a
+// logoff, let through by the loop of a box the load shows) waits for the
+// load's end and then writes everything the load applied.
+TEST(SettingsFile, ASaveAskedForDuringTheLoadFollowsIt) {
+    FormOnFakes f;
+    const std::string stored = KnownFile("pw", {"C:\\a.exe", "C:\\b.exe"}, 2, -1);
+    f.files.WriteAll("settings.dat", stored);
+    f.registry.openFails = true;  // ticking "常駐する" shows a box
+    std::string duringTheLoad;
+    f.boxes.whileShowing = [&] {
+        f.formWindows.Send(f.form.Handle(), kWmQueryEndSession, 0, 0);
+        duringTheLoad = f.files.ReadAll("settings.dat");
+    };
+    ASSERT_TRUE(f.form.FormCreate());
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(duringTheLoad, stored) << "the save ran in the middle of the load";
+    fakes::FormOnFakes reread;
+    reread.files.WriteAll("settings.dat", f.files.ReadAll("settings.dat"));
+    ASSERT_TRUE(reread.form.FormCreate());
+    EXPECT_EQ(reread.form.ExcludedPaths, (std::vector<std::string>{"C:\\a.exe", "C:\\b.exe"}));
+    EXPECT_EQ(reread.form.Edit2.Text(), "pw");
+    EXPECT_EQ(reread.form.TriggerKey, 113);
+    EXPECT_FALSE(f.form.SavePending);
+    EXPECT_GT(f.files.log.size(), 0u);
+    EXPECT_NE(
+        std::find(f.files.log.begin(), f.files.log.end(), "replace settings.dat.new settings.dat"),
+        f.files.log.end())
+        << "the save asked for during the load never happened";
 }
 
 TEST(SettingsFile, TheNewFileIsOnTheDiskBeforeItTakesThePlaceOfTheOld) {

@@ -157,6 +157,8 @@ TEST(TrayIcon, TheShellAnnouncingItselfAgainNeverTouchesTheCaption) {
 
 TEST(StartUp, StepsInTheirOrder) {
     FormOnFakes f;
+    f.form.MutexHandle = f.mutexes.Create(texts::kMutexName);  // as the entry gives it
+    f.mutexes.log.clear();
     f.files.WriteAll("HWND.dat", "HWND\x01\x00\x00\x00\x05\x00\x00\x00");
     ASSERT_TRUE(f.form.FormCreate());
     EXPECT_EQ(f.formWindows.log.front(), "make proc");
@@ -168,7 +170,7 @@ TEST(StartUp, StepsInTheirOrder) {
     EXPECT_EQ(f.form.TriggerKeyArmed, 1);
     EXPECT_EQ(f.form.ComboArmed, 1);
     EXPECT_EQ(f.formWindows.log.back(), "visible true");
-    EXPECT_EQ(f.mutexes.log.back(), std::string("create ") + texts::kMutexName);
+    EXPECT_TRUE(f.mutexes.log.empty()) << "the entry, not the start-up, makes the mutex";
     EXPECT_TRUE(f.files.Exists("HWND.dat")) << "a normal start deleted the journal";
 
     f.form.FormDestroy();
@@ -203,7 +205,6 @@ TEST(StartUp, TheAutorunSwitch) {
         EXPECT_EQ(f.formWindows.Visible(f.form), !row.hidden);
         EXPECT_EQ(f.files.Exists("HWND.dat"), !row.hidden);
         EXPECT_TRUE(f.notifyIcon.present);
-        EXPECT_TRUE(f.mutexes.Exists(texts::kMutexName));
     }
 }
 

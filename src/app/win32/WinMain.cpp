@@ -20,7 +20,8 @@ namespace {
 
 using namespace drovaly;
 
-void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& messageBoxes) {
+void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& messageBoxes,
+                    IMutexes::Handle mutex) {
     HICON icon = static_cast<HICON>(
         LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
     win32::Win32Application application;
@@ -43,6 +44,7 @@ void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& mess
     // The main form: its window and controls exist before its start-up runs.
     TForm1 form1(Platform{desktop, input, application, messageBoxes, mutexes, files, forms,
                           keyboard, registry, module, openDialog, notifyIcon, commandLine});
+    form1.MutexHandle = mutex;
     forms.Create(form1);
     // A copy that runs elevated still hears the shell announce a restart, so
     // that its icon comes back too.
@@ -88,5 +90,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     LoadDllsFromSystemOnly();
     win32::Win32Mutexes mutexes;
     win32::Win32MessageBoxes messageBoxes;
-    return ProgramEntry(mutexes, messageBoxes, [&] { RunApplication(mutexes, messageBoxes); });
+    return ProgramEntry(mutexes, messageBoxes, [&](IMutexes::Handle mutex) {
+        RunApplication(mutexes, messageBoxes, mutex);
+    });
 }

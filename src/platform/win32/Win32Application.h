@@ -40,6 +40,7 @@ class Win32MessageBoxes : public IMessageBoxes {
 public:
     void Show(const std::string& text, const std::string& caption, unsigned type) override;
     void ShowUnowned(const std::string& text, const std::string& caption, unsigned type) override;
+    void ShowDetached(const std::string& text, const std::string& caption, unsigned type) override;
 };
 
 }  // namespace drovaly::win32

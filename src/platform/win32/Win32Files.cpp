@@ -59,6 +59,9 @@ FileError ErrorOf(DWORD code) {
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
             return FileError::Busy;
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS:
+            return FileError::Exists;
         default:
             return FileError::Other;
     }
@@ -124,6 +127,17 @@ bool Win32FileSystem::Replace(const std::string& from, const std::string& to, Fi
             error = FileError::Busy;
         }
     }
+    return false;
+}
+
+bool Win32FileSystem::Rename(const std::string& from, const std::string& to, FileError& error) {
+    // Without MOVEFILE_REPLACE_EXISTING the system refuses a name that is
+    // taken, in the same step as the move.
+    if (MoveFileExW(PathOf(from).c_str(), PathOf(to).c_str(), MOVEFILE_WRITE_THROUGH)) {
+        error = FileError::None;
+        return true;
+    }
+    error = ErrorOf(GetLastError());
     return false;
 }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/Files.h"
 
@@ -11,6 +12,8 @@ namespace drovaly::win32 {
 class Win32FileSystem : public IFileSystem {
 public:
     Win32FileSystem();
+    // Files in another folder, given with its trailing backslash.
+    explicit Win32FileSystem(std::wstring folder) : folder_(std::move(folder)) {}
 
     using IFileSystem::Open;
     using IFileSystem::Replace;
@@ -18,6 +21,7 @@ public:
                                 FileShare share, FileError& error) override;
     bool Delete(const std::string& name) override;
     bool Replace(const std::string& from, const std::string& to, FileError& error) override;
+    bool Rename(const std::string& from, const std::string& to, FileError& error) override;
 
 private:
     std::wstring PathOf(const std::string& name) const;

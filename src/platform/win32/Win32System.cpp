@@ -6,12 +6,11 @@
 
 namespace drovaly::win32 {
 
-IMutexes::Handle Win32Mutexes::OpenExisting(const std::string& name) {
-    return reinterpret_cast<Handle>(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, Cp932ToWide(name).c_str()));
-}
-
-IMutexes::Handle Win32Mutexes::Create(const std::string& name) {
-    return reinterpret_cast<Handle>(CreateMutexW(nullptr, FALSE, Cp932ToWide(name).c_str()));
+IMutexes::Handle Win32Mutexes::Create(const std::string& name, bool& existed) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, Cp932ToWide(name).c_str());
+    // Asked at once: the creation sets the last error also when it succeeds.
+    existed = mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+    return reinterpret_cast<Handle>(mutex);
 }
 
 void Win32Mutexes::Close(Handle handle) { CloseHandle(reinterpret_cast<HANDLE>(handle)); }

@@ -9,8 +9,8 @@ namespace drovaly::win32 {
 
 class Win32Mutexes : public IMutexes {
 public:
-    Handle OpenExisting(const std::string& name) override;
-    Handle Create(const std::string& name) override;
+    using IMutexes::Create;
+    Handle Create(const std::string& name, bool& existed) override;
     void Close(Handle handle) override;
 };
 

@@ -8,6 +8,7 @@
 
 #include "app/Texts.h"
 #include "Bytes.h"
+#include "common/RenameContract.h"
 #include "fakes/FakePlatform.h"
 #include "settings/SettingsFile.h"
 
@@ -597,6 +598,18 @@ TEST(SettingsFile, TheNewFileIsOnTheDiskBeforeItTakesThePlaceOfTheOld) {
                   for (auto& t : d.comboKeyTexts) t = texts::kNone;
                   return d;
               }()));
+}
+
+TEST(SimulatedFiles, ARenameNeverTakesThePlaceOfAFile) {
+    fakes::PosixFileSystem files;
+    contract::CheckRename(files, contract::Folder{
+                                     [&](const std::string& name, const std::string& bytes) {
+                                         files.WriteAll(name, bytes);
+                                     },
+                                     [&](const std::string& name) { return files.ReadAll(name); },
+                                     [&](const std::string& name) { return files.Exists(name); },
+                                     [&](const std::string& name) { files.Delete(name); },
+                                 });
 }
 
 TEST(SettingsFile, ReaderAndWriterAgreeOnTheLongestText) {

@@ -16,11 +16,15 @@
 #include <string>
 
 #include "WinTestSupport.h"
+#include "app/Texts.h"
 
 namespace drovaly::wintest {
 namespace {
 
 using std::chrono::milliseconds;
+
+// The message the notification-area icon sends its window.
+constexpr UINT kWmUserTrayIcon = WM_USER;
 
 class Faults : public ::testing::Test {
 protected:
@@ -143,7 +147,7 @@ TEST_F(Faults, SettingsReplacedByRandomBytesWhileRunning) {
 // The folder is a read-only view of another one (scripts/test.sh mounts it;
 // root would write anywhere else): files put in through the source appear in
 // the view, and nothing can be written through the view.
-TEST(ReadOnlyFolder, TheProgramWorksAndNoSaveDamagesItsSettings) {
+TEST(ReadOnlyFolder, TheProgramWorksAndTellsOnceThatItCannotSave) {
     const char* sourceVariable = std::getenv("DROVALY_READONLY_SOURCE");
     const char* viewVariable = std::getenv("DROVALY_READONLY_VIEW");
     if (sourceVariable == nullptr || viewVariable == nullptr) {
@@ -191,17 +195,31 @@ TEST(ReadOnlyFolder, TheProgramWorksAndNoSaveDamagesItsSettings) {
     ASSERT_TRUE(PressUntil(focus, VK_ESCAPE, [&] { return helper.Visible("captioned"); }));
 
     // A changed setting, then a save that cannot write: the window goes to the
-    // tray, the program goes on, and settings.dat keeps its last good bytes.
+    // tray, the program goes on, settings.dat keeps its last good bytes, and
+    // the user is told in a box of the program's own.
     HWND edit1 = ChildAt(ChildAt(main, L"Button", 8, 24), L"Edit", 176, 20);
     HWND clear = ChildAt(ChildAt(main, L"Button", 8, 24), L"Button", 432, 20);
     ASSERT_TRUE(ClickUntil(clear, [&] { return TextOf(edit1) == L"なし"; }));
     PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(main); }));
-    PumpFor(milliseconds(300));
-    EXPECT_EQ(drovaly.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
+    HWND box = WaitForBox(drovaly.Id(), L"Drovaly");
+    ASSERT_NE(box, nullptr) << "the save failed and the user was not told";
+    EXPECT_EQ(BoxMessage(box), ScreenText(texts::kSaveFailed));
     EXPECT_EQ(ReadFileBytes(view + L"settings.dat"), settings);
 
-    // The shutdown saves once more, and fails the same way.
+    ASSERT_TRUE(CloseBox(box));
+
+    // Once a run: the next save fails the same way and says nothing.
+    PostMessageW(main, kWmUserTrayIcon, 0, WM_LBUTTONDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(main) != FALSE; }));
+    PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(main); }));
+    EXPECT_EQ(WaitForBox(drovaly.Id(), L"Drovaly", milliseconds(1500)), nullptr)
+        << "told a second time";
+    EXPECT_EQ(drovaly.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
+
+    // The shutdown saves once more, fails the same way, and ends at once: a
+    // box it waited for would keep it running.
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(drovaly.WaitForExit(10000), 0u);
     EXPECT_EQ(ReadFileBytes(view + L"settings.dat"), settings);
@@ -209,6 +227,49 @@ TEST(ReadOnlyFolder, TheProgramWorksAndNoSaveDamagesItsSettings) {
     EXPECT_EQ(std::set<std::wstring>(files.begin(), files.end()),
               (std::set<std::wstring>{L"Drovaly.exe", L"settings.dat"}));
     EXPECT_TRUE(helper.Visible("captioned"));
+}
+
+// settings.dat damaged at two starts in a row: each start sets the file aside
+// under a name of its own and says which, the first set-aside file still
+// holds the user's settings, and the trigger works while the box is open.
+TEST(DamagedSettings, EachStartSetsTheFileAsideUnderANameOfItsOwnAndSaysWhich) {
+    DrovalySession session(L"", false);
+    const std::wstring folder = session.Folder();
+    const std::string users = SettingsExcluding({"C:\\nowhere\\one.exe", "C:\\nowhere\\two.exe"});
+    const std::string damaged = users.substr(0, users.size() - 3);  // cut in the last path
+    ASSERT_TRUE(WriteFileBytes(folder + L"settings.dat", damaged));
+    TempFolder helperFolder;
+    HelperWindows helper(helperFolder.Path());
+    ASSERT_EQ(helper.size(), 6u);
+    FocusWindow focus;
+
+    struct Start {
+        std::string damage;
+        const char* setAsideAs;
+    } starts[] = {{damaged, "settings.dat.bak"}, {"garbage", "settings.dat.2.bak"}};
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.setAsideAs);
+        ASSERT_TRUE(WriteFileBytes(folder + L"settings.dat", start.damage));
+        session.Start();
+        HWND box = WaitForBox(session.Process().Id(), L"Drovaly", milliseconds(15000));
+        ASSERT_NE(box, nullptr) << "the damaged file was not told";
+        EXPECT_EQ(BoxMessage(box), ScreenText(std::string(texts::kSettingsSetAsideHead) +
+                                              start.setAsideAs + texts::kSettingsSetAsideTail));
+        HWND main = session.WaitForMainWindow();
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(PressUntil(focus, VK_ESCAPE, [&] { return helper.QualifyingHidden(); }))
+            << "the trigger did not work while the box was open";
+        PumpFor(milliseconds(600));
+        ASSERT_TRUE(PressUntil(focus, VK_ESCAPE, [&] { return helper.QualifyingShown(); }));
+        ASSERT_TRUE(CloseBox(box));
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        ASSERT_EQ(session.Process().WaitForExit(10000), 0u);
+        EXPECT_EQ(ReadFileBytes(folder + L"settings.dat").substr(0, 4), "DVXX")
+            << "the shutdown did not save";
+    }
+    EXPECT_EQ(ReadFileBytes(folder + L"settings.dat.bak"), damaged)
+        << "the first set-aside file lost the user's settings";
+    EXPECT_EQ(ReadFileBytes(folder + L"settings.dat.2.bak"), "garbage");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,45 @@ TEST(MainWindow, ASecondStartIsRefusedWithItsBoxAndTheFirstGoesOn) {
         TapKey(VK_RETURN);
         EXPECT_EQ(second->WaitForExit(10000), 0u) << "the refused copy did not end with code 0";
         EXPECT_TRUE(IsWindowVisible(first.Main())) << "the running copy was disturbed";
+    }
+}
+
+// Two copies started 10 ms apart, both well inside each other's start-up:
+// exactly one runs, the other shows the refusal and ends with code 0.
+TEST(MainWindow, TwoCopiesStartedTogetherRunAsOne) {
+    DrovalySession session(L"", false);
+    session.Start();
+    Sleep(10);
+    std::unique_ptr<ChildProcess> second = session.StartAnother();
+    ASSERT_TRUE(second->Started());
+    ChildProcess* copies[2] = {&session.Process(), second.get()};
+
+    HWND box = nullptr;
+    ChildProcess* refused = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (ChildProcess* copy : copies) {
+                box = FindVisibleWindow(copy->Id(), L"#32770", L"二重起動エラー");
+                if (box != nullptr) {
+                    refused = copy;
+                    return true;
+                }
+            }
+            return false;
+        },
+        milliseconds(15000)))
+        << "neither copy was refused";
+    ChildProcess* runner = refused == copies[0] ? copies[1] : copies[0];
+    ASSERT_NE(WaitForMainWindowOf(runner->Id(), true), nullptr) << "the other copy did not run";
+    EXPECT_EQ(FindProcessWindow(refused->Id(), L"TForm1"), nullptr) << "both copies run";
+    EXPECT_EQ(FindVisibleWindow(runner->Id(), L"#32770", L"二重起動エラー"), nullptr);
+    ASSERT_TRUE(CloseBox(box));
+    EXPECT_EQ(refused->WaitForExit(10000), 0u) << "the refused copy did not end with code 0";
+    EXPECT_EQ(runner->WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
+    if (runner == second.get()) {
+        // The session closes only its own process.
+        PostMessageW(WaitForMainWindowOf(runner->Id(), false), WM_CLOSE, 0, 0);
+        EXPECT_EQ(runner->WaitForExit(10000), 0u);
     }
 }
 

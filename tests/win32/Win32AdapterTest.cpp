@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "WinTestSupport.h"
+#include "common/RenameContract.h"
 #include "app/Texts.h"
 #include "hiding/WindowSelection.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Text.h"
+#include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32Desktop.h"
+#include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Input.h"
 #include "platform/win32/Win32Shell.h"
+#include "platform/win32/Win32System.h"
 
 namespace drovaly::win32 {
 namespace {
@@ -306,6 +310,59 @@ TEST(Win32Adapters, RegistrationFailureGivesTheSystemsErrorCode) {
     std::uint32_t error = 0;
     EXPECT_FALSE(input.RegisterDevices(devices, 1, error));
     EXPECT_NE(error, 0u);
+}
+
+TEST(Win32Adapters, ARenameNeverTakesThePlaceOfAFile) {
+    wintest::TempFolder folder;
+    Win32FileSystem files(folder.Path());
+    const auto path = [&](const std::string& name) { return folder.Path() + Cp932ToWide(name); };
+    contract::CheckRename(
+        files, contract::Folder{
+                   [&](const std::string& name, const std::string& bytes) {
+                       ASSERT_TRUE(wintest::WriteFileBytes(path(name), bytes));
+                   },
+                   [&](const std::string& name) { return wintest::ReadFileBytes(path(name)); },
+                   [&](const std::string& name) {
+                       return GetFileAttributesW(path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+                   },
+                   [&](const std::string& name) { DeleteFileW(path(name).c_str()); },
+               });
+}
+
+// The creation of the single-instance mutex tells, in the same call, whether
+// another copy made it first.
+TEST(Win32Adapters, CreatingAMutexTellsWhetherItWasThere) {
+    Win32Mutexes mutexes;
+    const std::string name = "DrovalyAdapterTest" + std::to_string(GetCurrentProcessId());
+    bool existed = true;
+    IMutexes::Handle first = mutexes.Create(name, existed);
+    ASSERT_NE(first, 0u);
+    EXPECT_FALSE(existed);
+    IMutexes::Handle second = mutexes.Create(name, existed);
+    ASSERT_NE(second, 0u);
+    EXPECT_TRUE(existed);
+    mutexes.Close(second);
+    mutexes.Close(first);
+    IMutexes::Handle again = mutexes.Create(name, existed);
+    EXPECT_FALSE(existed) << "the mutex outlived its handles";
+    mutexes.Close(again);
+}
+
+// A detached box is on the screen while the caller has gone on, and is the
+// user's to close.
+TEST(Win32Adapters, ADetachedBoxLeavesTheCallerGoingOn) {
+    Win32MessageBoxes boxes;
+    const std::wstring caption = L"Drovaly " + std::to_wstring(GetCurrentProcessId());
+    boxes.ShowDetached(texts::kSaveFailed, WideToCp932Lossy(caption), kMbIconWarning);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        box = wintest::FindVisibleWindow(GetCurrentProcessId(), L"#32770", caption);
+        return box != nullptr;
+    })) << "no box";
+    EXPECT_NE(GetWindowThreadProcessId(box, nullptr), GetCurrentThreadId());
+    EXPECT_NE(wintest::FindChild(box, L"Static", Cp932ToWide(texts::kSaveFailed)), nullptr);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << "the box did not close";
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/win32/Text.h"
+
 namespace drovaly::wintest {
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
@@ -354,6 +356,30 @@ HWND FindVisibleWindow(DWORD processId, const wchar_t* className, const std::wst
     EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
+
+HWND WaitForBox(DWORD processId, const std::wstring& caption, std::chrono::milliseconds limit) {
+    HWND box = nullptr;
+    WaitUntil(
+        [&] {
+            box = FindVisibleWindow(processId, L"#32770", caption);
+            return box != nullptr;
+        },
+        limit);
+    return box;
+}
+
+std::wstring BoxMessage(HWND box) {
+    // A message box's text is the static control with the id 0xFFFF.
+    HWND text = GetDlgItem(box, 0xFFFF);
+    return text != nullptr ? TextOf(text) : std::wstring();
+}
+
+bool CloseBox(HWND box) {
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+}
+
+std::wstring ScreenText(const std::string& cp932) { return win32::Cp932ToWide(cp932); }
 
 std::wstring TextOf(HWND window) {
     // WM_GETTEXT reaches the control itself, also in another process, where

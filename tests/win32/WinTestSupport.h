@@ -164,6 +164,17 @@ private:
 HWND FindVisibleWindow(DWORD processId, const wchar_t* className, const std::wstring& title);
 
 std::wstring TextOf(HWND window);
+
+// A visible message box of the process with the caption, waited for; null
+// when none came in time.
+HWND WaitForBox(DWORD processId, const std::wstring& caption,
+                std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+// The message a message box shows.
+std::wstring BoxMessage(HWND box);
+// Closes a message box as its OK button does; true when it went.
+bool CloseBox(HWND box);
+// The system's own code page 932 text as the screen shows it.
+std::wstring ScreenText(const std::string& cp932);
 std::wstring ClassOf(HWND window);
 std::vector<HWND> Children(HWND parent);
 // The window's rectangle in the client coordinates of parent.

@@ -229,9 +229,10 @@ TEST(ReadOnlyFolder, TheProgramWorksAndTellsOnceThatItCannotSave) {
     EXPECT_TRUE(helper.Visible("captioned"));
 }
 
-// settings.dat damaged at two starts in a row: each start sets the file aside
-// under a name of its own and says which, the first set-aside file still
-// holds the user's settings, and the trigger works while the box is open.
+// settings.dat damaged at two starts in a row, the second a start at logon
+// that shows no window: each start sets the file aside under a name of its
+// own and says which, the first set-aside file still holds the user's
+// settings, and the trigger works while the box is open.
 TEST(DamagedSettings, EachStartSetsTheFileAsideUnderANameOfItsOwnAndSaysWhich) {
     DrovalySession session(L"", false);
     const std::wstring folder = session.Folder();
@@ -245,17 +246,19 @@ TEST(DamagedSettings, EachStartSetsTheFileAsideUnderANameOfItsOwnAndSaysWhich) {
 
     struct Start {
         std::string damage;
+        const wchar_t* arguments;
         const char* setAsideAs;
-    } starts[] = {{damaged, "settings.dat.bak"}, {"garbage", "settings.dat.2.bak"}};
+    } starts[] = {{damaged, L"", "settings.dat.bak"},
+                  {"garbage", L"-autorun", "settings.dat.2.bak"}};
     for (const Start& start : starts) {
         SCOPED_TRACE(start.setAsideAs);
         ASSERT_TRUE(WriteFileBytes(folder + L"settings.dat", start.damage));
-        session.Start();
+        session.Start(start.arguments);
         HWND box = WaitForBox(session.Process().Id(), L"Drovaly", milliseconds(15000));
         ASSERT_NE(box, nullptr) << "the damaged file was not told";
         EXPECT_EQ(BoxMessage(box), ScreenText(std::string(texts::kSettingsSetAsideHead) +
                                               start.setAsideAs + texts::kSettingsSetAsideTail));
-        HWND main = session.WaitForMainWindow();
+        HWND main = session.WaitForMainWindowToExist();
         ASSERT_NE(main, nullptr);
         ASSERT_TRUE(PressUntil(focus, VK_ESCAPE, [&] { return helper.QualifyingHidden(); }))
             << "the trigger did not work while the box was open";

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "WinTestSupport.h"
+#include "app/Texts.h"
 
 namespace drovaly::wintest {
 namespace {
@@ -89,15 +90,18 @@ TEST_F(EndedRun, WindowsHiddenWhenTheTrayMenuEndedTheProgramComeBack) {
     RestartAndRestore();
 }
 
+// Another program holds settings.dat at start-up. Held with read sharing, it
+// is read. Held without sharing past the program's wait, it is kept as it is:
+// the user is told, no save of that run writes it, even once the other
+// program has let go, and the next start reads it.
 TEST(HeldSettings, AFileHeldByAnotherProgramAtStartIsNeverLost) {
     struct Row {
         const char* name;
         DWORD share;  // what the other program lets others do meanwhile
         bool loaded;  // the program read the file
-        bool keptBeside;
     } rows[] = {
-        {"a search indexer reading with read sharing", FILE_SHARE_READ, true, false},
-        {"a program holding it without sharing", 0, false, true},
+        {"a search indexer reading with read sharing", FILE_SHARE_READ, true},
+        {"a program holding it without sharing", 0, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -113,25 +117,30 @@ TEST(HeldSettings, AFileHeldByAnotherProgramAtStartIsNeverLost) {
         ASSERT_NE(main, nullptr);
         HWND list = ChildAt(ChildAt(main, L"Button", 8, 248), L"SysListView32", 8, 32);
         EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), row.loaded ? 1 : 0);
+        HWND box =
+            WaitForBox(session.Process().Id(), L"Drovaly", milliseconds(row.loaded ? 1000 : 5000));
+        if (row.loaded) {
+            EXPECT_EQ(box, nullptr) << "a file that was read was told of";
+        } else {
+            ASSERT_NE(box, nullptr) << "the user was not told";
+            EXPECT_EQ(BoxMessage(box), ScreenText(texts::kSettingsKept));
+            EXPECT_TRUE(CloseBox(box));
+        }
         CloseHandle(held);  // the other program lets go
 
-        // A minimise saves; what could not be read is kept beside first.
+        // A minimise saves, unless the file is kept.
         PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(main); }));
-        const std::wstring backup = session.Folder() + L"settings.dat.bak";
-        if (row.keptBeside) {
-            // Polled as a whole: the file can be there a moment before the
-            // move that made it has let go of it.
-            EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(backup) == original; }))
-                << "what was kept beside: \"" << ReadFileBytes(backup) << "\"";
-        } else {
-            PumpFor(milliseconds(500));
-            EXPECT_FALSE(FileExists(backup));
-            EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(path) == original; }))
-                << "the save lost the file's content";
-        }
-        EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(path).substr(0, 4) == "DVXX"; }))
-            << "no settings file after the save";
+        PumpFor(milliseconds(500));
+        EXPECT_FALSE(FileExists(session.Folder() + L"settings.dat.bak"));
+        EXPECT_EQ(ReadFileBytes(path), original) << "the save lost the file's content";
+
+        // The next start reads it.
+        session.Start();
+        main = session.WaitForMainWindow();
+        ASSERT_NE(main, nullptr);
+        list = ChildAt(ChildAt(main, L"Button", 8, 248), L"SysListView32", 8, 32);
+        EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
     }
 }
 

@@ -31,8 +31,8 @@ void RunDetector(benchmark::State& state, RawInputEvent event, std::uint32_t mou
     FormOnFakes f;
     f.desktop.AddWindow({});
     f.form.FormCreate();
-    f.form.MouseButtonMask = mouseMask;
-    f.form.ComboKeys = {17, 16, 0};
+    f.form.Trigger.MouseButtonMask = mouseMask;
+    f.form.Trigger.ComboKeys = {17, 16, 0};
     Msg msg{f.form.Handle(), kWmInput, 0, f.input.Queue(event)};
     bool handled = false;
     long long before = g_allocations.load();
@@ -103,9 +103,9 @@ void BM_HideWindows1000(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) f.desktop.AddWindow({});
     f.form.FormCreate();
     for (auto _ : state) {
-        f.form.HideWindows();
+        f.form.Hider.HideWindows();
         state.PauseTiming();
-        f.form.RestoreWindows();
+        f.form.Hider.RestoreWindows();
         state.ResumeTiming();
     }
 }
@@ -117,9 +117,9 @@ void BM_RestoreWindows1000(benchmark::State& state) {
     f.form.FormCreate();
     for (auto _ : state) {
         state.PauseTiming();
-        f.form.HideWindows();
+        f.form.Hider.HideWindows();
         state.ResumeTiming();
-        f.form.RestoreWindows();
+        f.form.Hider.RestoreWindows();
     }
 }
 BENCHMARK(BM_RestoreWindows1000);
@@ -169,13 +169,13 @@ void BM_HideAndRestore1000Windows(benchmark::State& state) {
     if (state.range(0) != 0) {
         f.desktop.AddProcess(1, "C:\\Program Files\\Some Vendor\\program.exe");
         for (int i = 0; i < 20; ++i) {
-            f.form.ExcludedPaths.push_back("C:\\Program Files\\Other\\tool" + std::to_string(i) +
-                                           ".exe");
+            f.form.Hider.ExcludedPaths.push_back("C:\\Program Files\\Other\\tool" +
+                                                 std::to_string(i) + ".exe");
         }
     }
     for (auto _ : state) {
-        f.form.HideWindows();
-        f.form.RestoreWindows();
+        f.form.Hider.HideWindows();
+        f.form.Hider.RestoreWindows();
     }
     state.counters["windows"] = 1000;
 }
@@ -200,11 +200,11 @@ void BM_ProcessLooksPerToggle(benchmark::State& state) {
     }
     f.desktop.AddWindow({1, fakes::kWsCaption, "stuck", true, fakes::kNever});
     for (char c = 'a'; c < 'f'; ++c)
-        f.form.ExcludedPaths.push_back(std::string("C:\\x\\") + c + ".exe");
+        f.form.Hider.ExcludedPaths.push_back(std::string("C:\\x\\") + c + ".exe");
     long long toggles = 0;
     for (auto _ : state) {
-        f.form.HideWindows();
-        f.form.RestoreWindows();
+        f.form.Hider.HideWindows();
+        f.form.Hider.RestoreWindows();
         toggles += 2;
     }
     const double perToggle = static_cast<double>(toggles);

@@ -27,6 +27,10 @@ python3 "$ROOT/scripts/release.py" check "$ROOT/dist/x64/Drovaly.exe" "$ROOT/dis
 echo "== formatting"
 "$ROOT/scripts/format.sh"
 
+echo "== layering: every include points down"
+python3 "$ROOT/scripts/check-layers.py" --self-test
+python3 "$ROOT/scripts/check-layers.py"
+
 echo "== host tests"
 ctest --test-dir "$ROOT/build/host" --output-on-failure
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/app/Texts.h: the system's texts as code page 932 byte strings.
+"""Writes src/texts/Texts.h: the system's texts as code page 932 byte strings.
 
 The table below is the source; run this after changing it. A unit test checks
 that the header and the table agree.
@@ -111,7 +111,7 @@ def main():
         lines.append(f"inline constexpr char {name}[] = {literal(text)};")
     lines += ["// clang-format on", "", "}  // namespace drovaly::texts", ""]
     root = pathlib.Path(__file__).resolve().parent.parent
-    (root / "src/app/Texts.h").write_text("\n".join(lines), encoding="utf-8")
+    (root / "src/texts/Texts.h").write_text("\n".join(lines), encoding="utf-8")
 
     def escaped(text):
         return text.replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n")

@@ -2,7 +2,7 @@
 // notification-area icon with its menu.
 #include <cstdio>
 
-#include "app/Texts.h"
+#include "texts/Texts.h"
 #include "app/Unit1.h"
 
 namespace drovaly {

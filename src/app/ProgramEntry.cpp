@@ -1,6 +1,6 @@
 #include "app/ProgramEntry.h"
 
-#include "app/Texts.h"
+#include "texts/Texts.h"
 
 namespace drovaly {
 

@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
 
-#include "app/Texts.h"
+#include "texts/Texts.h"
 
 namespace drovaly {
 namespace {
@@ -14,7 +14,13 @@ void Place(TControl& control, TControl* parent, Bounds bounds, int tabOrder, int
 
 }  // namespace
 
-TForm1::TForm1(Platform platform) : platform_(platform) {
+TForm1::TForm1(Platform platform)
+    : Trigger(platform.input, [this] { Hider.ToggleWindows(); }),
+      Hider(HiderPlatform{platform.desktop, platform.application, platform.files, platform.registry,
+                          platform.module, platform.messageBoxes},
+            PasswordGate{[this] { return PasswordDlg != nullptr && PasswordDlg->IsShowing(); },
+                         [this] { return ConfirmPassword(); }}),
+      platform_(platform) {
     Name = "Form1";
     ClassName = "TForm1";
     Caption = texts::kMainCaption;
@@ -117,9 +123,9 @@ bool TForm1::FormCreate() {
     // on, also in the message boxes the settings may show.
     WndProcInstance = windows.MakeWindowProc([this](TMessage& message) { NewWndProc(message); });
     OldWndProc = windows.SetWindowProc(Handle(), WndProcInstance);
-    ExcludedPaths.clear();
-    HiddenWindows.fill(0);
-    TriggerKey = 27;  // Esc
+    Hider.ExcludedPaths.clear();
+    Hider.HiddenWindows.fill(0);
+    Trigger.TriggerKey = 27;  // Esc
     LoadSettings();
     if (!RegisterRawInput()) return false;
     SetTrayIcon(platform_.notifyIcon, windows, *this, true);
@@ -134,9 +140,10 @@ bool TForm1::FormCreate() {
     }
     // Windows that an ended run left hidden are taken back before the first
     // trigger can fire, so that it shows them.
-    RecoverHiddenWindows();
-    TriggerKeyArmed = 1;
-    ComboArmed = 1;
+    // What the user locked stays locked: ticking the box sets the question
+    // for the restore and writes the record.
+    if (Hider.RecoverHiddenWindows()) CheckBox2.SetChecked(true);
+    Trigger.Arm();
     windows.SetVisible(*this, !startHidden);
     // The single-instance mutex was created at the program's entry, and this
     // form holds it (MutexHandle) until its shutdown.
@@ -152,7 +159,7 @@ void TForm1::FormDestroy() {
         platform_.formWindows.FreeWindowProc(WndProcInstance);
         WndProcInstance = 0;
     }
-    ExcludedPaths.clear();
+    Hider.ExcludedPaths.clear();
     if (MutexHandle != 0) platform_.mutexes.Close(MutexHandle);
     MutexHandle = 0;
 }

@@ -1,14 +1,11 @@
 #pragma once
 #include <array>
-#include <memory>
-#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "hiding/DeskOrder.h"
-#include "hiding/PasswordPrompt.h"
-#include "hiding/ProcessLooks.h"
+#include "app/PasswordPrompt.h"
+#include "hiding/WindowHider.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
@@ -20,6 +17,7 @@
 #include "platform/System.h"
 #include "platform/Types.h"
 #include "settings/SettingsFile.h"
+#include "trigger/TriggerDetector.h"
 
 namespace drovaly {
 
@@ -40,46 +38,25 @@ struct Platform {
     ICommandLine& commandLine;
 };
 
-inline constexpr int kHiddenWindowsCapacity = 1024;
-inline constexpr int kPassListCapacity = 256;
-inline constexpr char kJournalFile[] = "HWND.dat";
-
-// The main form: its frame, its controls and the whole main-window state.
-// The handlers are defined in the folders of the subsystems they belong to.
+// The main form: its frame, its controls, the engine's two objects (the
+// trigger detector and the hider) and the mapping between the settings and
+// the controls. Its handlers are short calls into the engine.
 class TForm1 : public TForm {
 public:
     explicit TForm1(Platform platform);
 
+    // --- the engine ------------------------------------------------------------
+    // The triggers and their state; a trigger toggles the hide.
+    TriggerDetector Trigger;
+    // The hide and the restore, the excluded programs and the record.
+    WindowHider Hider;
+
     // --- main-window state -------------------------------------------------
-    std::uint8_t WindowsHidden = 0;
-    std::array<Hwnd32, kHiddenWindowsCapacity> HiddenWindows{};
-    // Beside each listed window, the owner it had when it was listed: a
-    // restore shows it only while that still holds.
-    std::array<WindowIdentity, kHiddenWindowsCapacity> HiddenIdentities{};
-    // Beside each listed window, what the hide did with it (kEntryHidden,
-    // kEntryFocus, kEntryLate): the restore shows exactly the hidden ones.
-    std::array<std::uint32_t, kHiddenWindowsCapacity> HiddenFlags{};
-    std::int32_t HiddenCount = 0;
-    std::uint8_t PasswordRequired = 0;
-    VirtualKey TriggerKey = 0;
-    std::uint8_t TriggerKeyArmed = 0;
-    std::array<VirtualKey, 3> ComboKeys{0, 0, 0};
-    std::uint8_t ComboArmed = 0;
-    std::uint32_t MouseButtonMask = 0;
-    std::uint8_t MouseDoubleOrDown = 0;
-    std::uint32_t LastMouseTick = 0;
-    std::int32_t MouseClickCount = 0;
     std::int32_t MouseActionIndex = 0;
-    std::vector<std::string> ExcludedPaths;
     std::uint8_t Quitting = 0;
     IMutexes::Handle MutexHandle = 0;
     IFormWindows::WindowProc WndProcInstance = 0;
     IFormWindows::WindowProc OldWndProc = 0;
-    // True while HideWindows runs; a trigger seen in its dispatch step is dropped.
-    bool HideRunning = false;
-    // Counts the toggles, for the helper that puts the desk back after a
-    // restore: it gives up once the next toggle has begun.
-    std::shared_ptr<ToggleGeneration> Toggles = std::make_shared<ToggleGeneration>(0);
     // What the start-up found in settings.dat, and the name it gave a file
     // it could not read.
     SettingsFileState SettingsState = SettingsFileState::Absent;
@@ -91,7 +68,6 @@ public:
     // Each failure the user is told of is told once a run.
     bool SettingsNoticeTold = false;
     bool SaveFailureTold = false;
-    bool RecordFailureTold = false;
     // True from the start of the shutdown: a box shown then is waited for,
     // as the program would end under a box on a thread of its own.
     bool Ending = false;
@@ -147,10 +123,6 @@ public:
     // --- settings.dat ------------------------------------------------------------
     void SaveSettings();
     void LoadSettings();
-    // Gives a settings.dat the load could not read whole a name of its own,
-    // or keeps it when it cannot have one, and tells the user which. held:
-    // another program held it through the load's wait.
-    void SetAsideUnreadSettings(bool held);
     // Registers keyboard and mouse for raw input; on failure reports it,
     // marks the program as quitting and asks the loop to end.
     bool RegisterRawInput();
@@ -174,33 +146,18 @@ public:
     void CheckBox1Click();
 
     // --- hide and restore ----------------------------------------------------
-    void ToggleWindows();
-    void HideWindows();
-    void RestoreWindows();
-    bool IsExcludedWindow(Hwnd32 window);
     void CheckBox2Click();
-    // Appends the listed handles to the journal next to the executable.
-    void AppendJournal();
-    // Keeps the record of the hide in progress up to date with the list.
-    void WriteHiddenRecord();
-    void DeleteHiddenRecord();
-    // Takes back the windows that an ended run left hidden, as its record
-    // tells them; the next trigger restores them.
-    void RecoverHiddenWindows();
 
     // Tells the user of a failure in a message box of the program's own,
     // unless told is already set; the program goes on meanwhile.
     void Tell(bool& told, const std::string& text);
 
 private:
-    void ApplySettingsFile();
-    void HandleKeyboard(const RawInputEvent& event);
-    // The name of the record of the hide in progress among the session's
-    // values: this copy's executable, so that copies in other folders keep
-    // records of their own, as the file beside each did. Asked once a run.
-    const std::u16string& HiddenRecordName();
-    std::optional<std::u16string> hiddenRecordName_;
-    void HandleMouse(std::uint32_t buttons);
+    // Puts what the load read whole into the controls and the state, running
+    // the handlers a user's change runs.
+    void ApplySettings(const DecodedSettings& decoded);
+    // The restore's password question: the dialog, and the password of Edit2.
+    bool ConfirmPassword();
 
     Platform platform_;
 };

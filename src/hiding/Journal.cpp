@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/Unit1.h"
+#include "hiding/WindowHider.h"
 #include "platform/LittleEndian.h"
 
 namespace drovaly {
@@ -12,7 +12,7 @@ constexpr char kMagic[4] = {'H', 'W', 'N', 'D'};
 
 }  // namespace
 
-void TForm1::AppendJournal() {
+void WindowHider::AppendJournal() {
     if (HiddenCount <= 0) return;
     std::vector<unsigned char> handles(static_cast<std::size_t>(HiddenCount) * 4);
     for (int i = 0; i < HiddenCount; ++i)

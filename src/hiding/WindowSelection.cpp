@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/Texts.h"
+#include "texts/Texts.h"
 #include "platform/Cp932.h"
 
 namespace drovaly {

@@ -8,7 +8,6 @@
 namespace drovaly {
 
 inline constexpr char kSettingsFile[] = "settings.dat";
-inline constexpr char kSettingsTempFile[] = "settings.dat.new";
 // A settings.dat that could not be read takes the first free name of
 // "settings.dat.bak", "settings.dat.2.bak", "settings.dat.3.bak", ...
 inline constexpr int kSetAsideNames = 99;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/ProgramEntry.h"
-#include "app/Texts.h"
+#include "texts/Texts.h"
 #include "fakes/FakePlatform.h"
-#include "hiding/UPassword.h"
+#include "app/UPassword.h"
 
 namespace drovaly {
 namespace {
@@ -162,7 +162,7 @@ struct Restore : fakes::FormOnFakes {
         window = desktop.AddWindow({});
         form.Edit2.SetText("Secret");
         form.CheckBox2.SetChecked(true);
-        form.ToggleWindows();
+        form.Hider.ToggleWindows();
     }
     void UserTypesAndPresses(std::string typed, TButton TPasswordDlg::*button) {
         runner.user = [this, typed, button](TForm&) {
@@ -189,7 +189,7 @@ TEST(PasswordDialog, RestoreGatesWithTheDialog) {
         SCOPED_TRACE(row.name);
         Restore r;
         r.UserTypesAndPresses(row.typed, row.button);
-        r.form.ToggleWindows();
+        r.form.Hider.ToggleWindows();
         EXPECT_EQ(r.runner.runs, 1);
         EXPECT_EQ(r.desktop.Visible(r.window), row.shown);
         EXPECT_EQ(static_cast<int>(r.boxes.shown.size()), row.boxes);
@@ -200,9 +200,9 @@ TEST(PasswordDialog, RestoreGatesWithTheDialog) {
 TEST(PasswordDialog, TheFieldIsEmptyEachTimeTheDialogIsShown) {
     Restore r;
     r.UserTypesAndPresses("wrong", &TPasswordDlg::OKBtn);
-    r.form.ToggleWindows();
+    r.form.Hider.ToggleWindows();
     r.UserTypesAndPresses("Secret", &TPasswordDlg::OKBtn);
-    r.form.ToggleWindows();
+    r.form.Hider.ToggleWindows();
     EXPECT_EQ(r.fieldOnShow, (std::vector<std::string>{"", ""}));
     EXPECT_TRUE(r.desktop.Visible(r.window));
 }
@@ -212,25 +212,25 @@ TEST(PasswordDialog, ATriggerWhileItIsShownEndsAtTheGate) {
     r.runner.user = [&](TForm&) {
         EXPECT_TRUE(r.dialog.IsShowing());
         r.input.keysDown.insert(27);
-        r.form.TriggerKeyArmed = 1;
+        r.form.Trigger.TriggerKeyArmed = 1;
         r.Deliver({kRimTypeKeyboard, 27, kWmKeyDown, 0});
         r.dialog.Password.TextChangedByUser("Secret");
         return kModalResultOk;
     };
-    r.form.ToggleWindows();
+    r.form.Hider.ToggleWindows();
     EXPECT_EQ(r.runner.runs, 1) << "the trigger opened the dialog again";
     EXPECT_TRUE(r.desktop.Visible(r.window));
 }
 
 TEST(PasswordDialog, TheAskTickFollowsTheCheckBox) {
     fakes::FormOnFakes f;
-    EXPECT_EQ(f.form.PasswordRequired, 0);
+    EXPECT_EQ(f.form.Hider.PasswordRequired, 0);
     f.form.CheckBox2.ClickedByUser();
-    EXPECT_EQ(f.form.PasswordRequired, 1);
+    EXPECT_EQ(f.form.Hider.PasswordRequired, 1);
     f.form.CheckBox2.ClickedByUser();
-    EXPECT_EQ(f.form.PasswordRequired, 0);
+    EXPECT_EQ(f.form.Hider.PasswordRequired, 0);
     f.form.CheckBox2.SetChecked(true);  // a change by the code raises the click too
-    EXPECT_EQ(f.form.PasswordRequired, 1);
+    EXPECT_EQ(f.form.Hider.PasswordRequired, 1);
 }
 
 // The password fields take only what settings.dat keeps whole: a longer

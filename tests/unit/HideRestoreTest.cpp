@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Texts.h"
+#include "texts/Texts.h"
 #include "fakes/FakePlatform.h"
 
 namespace drovaly {
@@ -21,8 +21,8 @@ struct Hiding : fakes::FormOnFakes {
         form.PasswordDlg = &dialog;
     }
     std::vector<Hwnd32> Listed() const {
-        return std::vector<Hwnd32>(form.HiddenWindows.begin(),
-                                   form.HiddenWindows.begin() + form.HiddenCount);
+        return std::vector<Hwnd32>(form.Hider.HiddenWindows.begin(),
+                                   form.Hider.HiddenWindows.begin() + form.Hider.HiddenCount);
     }
     std::vector<Hwnd32> Requested(int command) const {
         std::vector<Hwnd32> out;
@@ -36,13 +36,13 @@ struct Hiding : fakes::FormOnFakes {
 TEST(HideRestore, NoQualifyingWindowChangesNothing) {
     Hiding h;
     h.desktop.AddWindow({1, fakes::kWsPopup, "", true});
-    h.form.ToggleWindows();
-    EXPECT_EQ(h.form.WindowsHidden, 0);
-    EXPECT_EQ(h.form.HiddenCount, 0);
+    h.form.Hider.ToggleWindows();
+    EXPECT_EQ(h.form.Hider.WindowsHidden, 0);
+    EXPECT_EQ(h.form.Hider.HiddenCount, 0);
     EXPECT_EQ(h.application.processMessagesCalls, 0);
     EXPECT_TRUE(h.application.sleeps.empty());
     EXPECT_TRUE(h.desktop.Requests().empty());
-    h.form.ToggleWindows();  // the next trigger tries to hide again
+    h.form.Hider.ToggleWindows();  // the next trigger tries to hide again
     EXPECT_EQ(h.desktop.Enumerations(), 2);
 }
 
@@ -52,8 +52,8 @@ TEST(HideRestore, HidesEveryQualifyingWindowAndShowsThemAgainInListOrder) {
     for (int i = 0; i < 4; ++i) windows.push_back(h.desktop.AddWindow({}));
     Hwnd32 hidden = h.desktop.AddWindow({1, fakes::kWsCaption, "x", false});
 
-    h.form.ToggleWindows();
-    EXPECT_EQ(h.form.WindowsHidden, 1);
+    h.form.Hider.ToggleWindows();
+    EXPECT_EQ(h.form.Hider.WindowsHidden, 1);
     EXPECT_EQ(h.Listed(), windows);
     EXPECT_EQ(h.Requested(kSwHide), windows);
     for (Hwnd32 w : windows) EXPECT_FALSE(h.desktop.Visible(w));
@@ -61,9 +61,9 @@ TEST(HideRestore, HidesEveryQualifyingWindowAndShowsThemAgainInListOrder) {
     // Everything acted on its hide before the first follow-up pass: one pass.
     EXPECT_EQ(h.application.sleeps, std::vector<std::uint32_t>{100});
 
-    h.form.ToggleWindows();
-    EXPECT_EQ(h.form.WindowsHidden, 0);
-    EXPECT_EQ(h.form.HiddenCount, 0);
+    h.form.Hider.ToggleWindows();
+    EXPECT_EQ(h.form.Hider.WindowsHidden, 0);
+    EXPECT_EQ(h.form.Hider.HiddenCount, 0);
     EXPECT_EQ(h.Requested(kSwShowNa), windows);
     for (Hwnd32 w : windows) EXPECT_TRUE(h.desktop.Visible(w));
     EXPECT_FALSE(h.desktop.Visible(hidden));
@@ -87,13 +87,13 @@ TEST(HideRestore, FollowUpPasses) {
         Hiding h;
         h.desktop.AddWindow({});
         Hwnd32 slow = h.desktop.AddWindow({1, fakes::kWsCaption, "slow", true, row.slowDelay});
-        h.form.ToggleWindows();
+        h.form.Hider.ToggleWindows();
         EXPECT_EQ(static_cast<int>(h.application.sleeps.size()), row.expectedPasses);
         int hidesOfSlow = 0;
         for (Hwnd32 w : h.Requested(kSwHide)) hidesOfSlow += w == slow;
         EXPECT_EQ(hidesOfSlow, row.expectedHidesOfSlowWindow);
-        EXPECT_EQ(h.form.HiddenCount, 2) << "a window hidden again must not be listed twice";
-        EXPECT_EQ(h.form.WindowsHidden, 1);
+        EXPECT_EQ(h.form.Hider.HiddenCount, 2) << "a window hidden again must not be listed twice";
+        EXPECT_EQ(h.form.Hider.WindowsHidden, 1);
     }
 }
 
@@ -109,7 +109,7 @@ TEST(HideRestore, WindowsAppearingDuringTheHideAreListedAfterTheFirstCollection)
     Hwnd32 afterwards = 0;
     h.desktop.At(1000, [&] { afterwards = h.desktop.AddWindowOnTop({}); });
 
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{a, b, late, later}));
     EXPECT_FALSE(h.desktop.Visible(late));
     EXPECT_FALSE(h.desktop.Visible(later));
@@ -117,7 +117,7 @@ TEST(HideRestore, WindowsAppearingDuringTheHideAreListedAfterTheFirstCollection)
     h.desktop.Advance(1000);
     EXPECT_TRUE(h.desktop.Visible(afterwards));
 
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{a, b, late, later}));
 }
 
@@ -127,17 +127,17 @@ TEST(HideRestore, ExcludedProgramsAreListedButNeverHidden) {
     h.desktop.AddProcess(2, "C:\\apps\\viewer.exe");
     Hwnd32 editor = h.desktop.AddWindow({1});
     Hwnd32 viewer = h.desktop.AddWindow({2});
-    h.form.ExcludedPaths = {"C:\\APPS\\VIEWER.EXE"};
+    h.form.Hider.ExcludedPaths = {"C:\\APPS\\VIEWER.EXE"};
 
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{editor, viewer}));
     EXPECT_EQ(h.Requested(kSwHide), std::vector<Hwnd32>{editor});
     EXPECT_TRUE(h.desktop.Visible(viewer));
 
     // Taken off the list while hidden: it was never hidden, so the restore
     // leaves it alone.
-    h.form.ExcludedPaths.clear();
-    h.form.ToggleWindows();
+    h.form.Hider.ExcludedPaths.clear();
+    h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{editor}));
     EXPECT_TRUE(h.desktop.Visible(viewer));
 }
@@ -148,15 +148,15 @@ TEST(HideRestore, ProgramPutOnTheListWhileHiddenGetsItsWindowsBack) {
     h.desktop.AddProcess(2, "C:\\apps\\viewer.exe");
     Hwnd32 editor = h.desktop.AddWindow({1});
     Hwnd32 viewer = h.desktop.AddWindow({2});
-    h.form.ToggleWindows();
-    h.form.ExcludedPaths = {"c:\\apps\\editor.exe"};
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
+    h.form.Hider.ExcludedPaths = {"c:\\apps\\editor.exe"};
+    h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{editor, viewer}));
     EXPECT_TRUE(h.desktop.Visible(editor)) << "a window hidden by the hide was lost";
-    EXPECT_EQ(h.form.WindowsHidden, 0);
-    EXPECT_EQ(h.form.HiddenCount, 0);
+    EXPECT_EQ(h.form.Hider.WindowsHidden, 0);
+    EXPECT_EQ(h.form.Hider.HiddenCount, 0);
     // The list holds again from the next hide on.
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_TRUE(h.desktop.Visible(editor));
     EXPECT_FALSE(h.desktop.Visible(viewer));
 }
@@ -165,18 +165,18 @@ TEST(HideRestore, EveryWindowExcludedStillCountsAsAHide) {
     Hiding h;
     h.desktop.AddProcess(1, "C:\\apps\\viewer.exe");
     h.desktop.AddWindow({1});
-    h.form.ExcludedPaths = {"C:\\apps\\viewer.exe"};
-    h.form.PasswordRequired = 1;
+    h.form.Hider.ExcludedPaths = {"C:\\apps\\viewer.exe"};
+    h.form.Hider.PasswordRequired = 1;
     h.dialog.answers = {{kModalResultOk, ""}};
 
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_TRUE(h.desktop.Requests().empty());
-    EXPECT_EQ(h.form.WindowsHidden, 1);
-    EXPECT_EQ(h.form.HiddenCount, 1);
-    h.form.ToggleWindows();
+    EXPECT_EQ(h.form.Hider.WindowsHidden, 1);
+    EXPECT_EQ(h.form.Hider.HiddenCount, 1);
+    h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.dialog.shows, 1);
     EXPECT_TRUE(h.desktop.Requests().empty());
-    EXPECT_EQ(h.form.WindowsHidden, 0);
+    EXPECT_EQ(h.form.Hider.WindowsHidden, 0);
 }
 
 TEST(HideRestore, ATriggerDuringTheDispatchStepIsDropped) {
@@ -187,18 +187,18 @@ TEST(HideRestore, ATriggerDuringTheDispatchStepIsDropped) {
     h.application.onProcessMessages = [&] {
         ++nested;
         h.input.keysDown.insert(27);
-        h.form.TriggerKeyArmed = 1;  // as if Esc had been released and pressed again
+        h.form.Trigger.TriggerKeyArmed = 1;  // as if Esc had been released and pressed again
         h.Deliver({kRimTypeKeyboard, 27, kWmKeyDown, 0});
     };
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_EQ(nested, 1) << "the trigger started a second hide";
     EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{a, b}));
     EXPECT_TRUE(h.Requested(kSwShowNa).empty()) << "the trigger restored during the hide";
-    EXPECT_EQ(h.form.WindowsHidden, 1);
+    EXPECT_EQ(h.form.Hider.WindowsHidden, 1);
     EXPECT_EQ(h.desktop.Enumerations(), 1 + static_cast<int>(h.application.sleeps.size()));
 
     h.application.onProcessMessages = nullptr;
-    h.form.ToggleWindows();  // the next trigger after the hide restores
+    h.form.Hider.ToggleWindows();  // the next trigger after the hide restores
     EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{a, b}));
 }
 
@@ -206,13 +206,13 @@ TEST(HideRestore, ListHoldsAtMost1024AndNeverHidesAWindowItCannotList) {
     Hiding h;
     std::vector<Hwnd32> windows;
     for (int i = 0; i < 1030; ++i) windows.push_back(h.desktop.AddWindow({}));
-    h.form.ToggleWindows();
-    EXPECT_EQ(h.form.HiddenCount, 1024);
+    h.form.Hider.ToggleWindows();
+    EXPECT_EQ(h.form.Hider.HiddenCount, 1024);
     EXPECT_EQ(h.Listed(), std::vector<Hwnd32>(windows.begin(), windows.begin() + 1024));
     for (int i = 1024; i < 1030; ++i) EXPECT_TRUE(h.desktop.Visible(windows[i]));
     EXPECT_EQ(h.desktop.CountRequests(kSwHide), 1024);
 
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     for (Hwnd32 w : windows) EXPECT_TRUE(h.desktop.Visible(w));
 }
 
@@ -220,10 +220,10 @@ TEST(HideRestore, PassListSeesAtMost256Windows) {
     Hiding h;
     // 300 windows that never act: every pass re-hides the first 256 it sees.
     for (int i = 0; i < 300; ++i) h.desktop.AddWindow({1, fakes::kWsCaption, "w", true, kNever});
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.application.sleeps.size(), 11u);
     EXPECT_EQ(h.desktop.CountRequests(kSwHide), 300 + 11 * 256);
-    EXPECT_EQ(h.form.HiddenCount, 300);
+    EXPECT_EQ(h.form.Hider.HiddenCount, 300);
 }
 
 struct GateRow {
@@ -260,15 +260,15 @@ TEST(HideRestore, RestoreGates) {
         Hiding h;
         Hwnd32 w = h.desktop.AddWindow({});
         h.form.Edit2.SetText(row.configured);
-        h.form.ToggleWindows();
-        h.form.PasswordRequired = row.passwordRequired;
+        h.form.Hider.ToggleWindows();
+        h.form.Hider.PasswordRequired = row.passwordRequired;
         h.dialog.answers.assign(row.answers.begin(), row.answers.end());
 
-        h.form.ToggleWindows();
+        h.form.Hider.ToggleWindows();
         EXPECT_EQ(h.dialog.shows, row.expectedDialogs);
         EXPECT_EQ(h.desktop.Visible(w), row.expectedShown);
-        EXPECT_EQ(h.form.WindowsHidden, row.expectedShown ? 0 : 1);
-        EXPECT_EQ(h.form.HiddenCount, row.expectedShown ? 0 : 1);
+        EXPECT_EQ(h.form.Hider.WindowsHidden, row.expectedShown ? 0 : 1);
+        EXPECT_EQ(h.form.Hider.HiddenCount, row.expectedShown ? 0 : 1);
         ASSERT_EQ(static_cast<int>(h.boxes.shown.size()), row.expectedMismatchBoxes);
         if (row.expectedMismatchBoxes > 0) {
             EXPECT_EQ(h.boxes.shown[0].text, texts::kPasswordMismatch);
@@ -282,38 +282,38 @@ TEST(HideRestore, AfterAWrongPasswordTheNextTriggerAsksAgainWithAnEmptyField) {
     Hiding h;
     Hwnd32 w = h.desktop.AddWindow({});
     h.form.Edit2.SetText("pw");
-    h.form.PasswordRequired = 1;
-    h.form.ToggleWindows();
+    h.form.Hider.PasswordRequired = 1;
+    h.form.Hider.ToggleWindows();
     h.dialog.answers = {{kModalResultOk, "nope"}, {kModalResultOk, "pw"}};
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_FALSE(h.desktop.Visible(w));
     EXPECT_TRUE(h.dialog.TypedPassword() == "nope");
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.dialog.shows, 2);
     EXPECT_TRUE(h.desktop.Visible(w));
 }
 
 TEST(HideRestore, RestoreWithNothingListedShowsNoDialog) {
     Hiding h;
-    h.form.PasswordRequired = 1;
-    h.form.WindowsHidden = 0;
-    h.form.RestoreWindows();
+    h.form.Hider.PasswordRequired = 1;
+    h.form.Hider.WindowsHidden = 0;
+    h.form.Hider.RestoreWindows();
     EXPECT_EQ(h.dialog.shows, 0);
 }
 
 TEST(HideRestore, ATriggerWhileTheDialogIsOpenEndsAtItsGate) {
     Hiding h;
     Hwnd32 w = h.desktop.AddWindow({});
-    h.form.PasswordRequired = 1;
+    h.form.Hider.PasswordRequired = 1;
     h.form.Edit2.SetText("pw");
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     h.dialog.answers = {{kModalResultOk, "pw"}};
     h.dialog.whileShowing = [&] {
         h.input.keysDown.insert(27);
-        h.form.TriggerKeyArmed = 1;
+        h.form.Trigger.TriggerKeyArmed = 1;
         h.Deliver({kRimTypeKeyboard, 27, kWmKeyDown, 0});
     };
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.dialog.shows, 1);
     EXPECT_EQ(h.desktop.CountRequests(kSwShowNa), 1);
     EXPECT_TRUE(h.desktop.Visible(w));
@@ -323,11 +323,11 @@ TEST(HideRestore, PasswordIsComparedWithThePasswordSetAtTheTimeOfTheRestore) {
     Hiding h;
     Hwnd32 w = h.desktop.AddWindow({});
     h.form.Edit2.SetText("old");
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     h.form.Edit2.SetText("new");
-    h.form.PasswordRequired = 1;
+    h.form.Hider.PasswordRequired = 1;
     h.dialog.answers = {{kModalResultOk, "new"}};
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_TRUE(h.desktop.Visible(w));
 }
 
@@ -335,12 +335,12 @@ TEST(HideRestore, WindowsClosedWhileHiddenAreDroppedWithTheOthers) {
     Hiding h;
     Hwnd32 a = h.desktop.AddWindow({});
     Hwnd32 b = h.desktop.AddWindow({});
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     h.desktop.DestroyWindow(a);
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_TRUE(h.desktop.Visible(b));
-    EXPECT_EQ(h.form.HiddenCount, 0);
-    EXPECT_EQ(h.form.WindowsHidden, 0);
+    EXPECT_EQ(h.form.Hider.HiddenCount, 0);
+    EXPECT_EQ(h.form.Hider.WindowsHidden, 0);
 }
 
 }  // namespace
@@ -354,10 +354,10 @@ TEST(HideRestore, OtherProgramsAreAskedBeforeThisProgramsOwnWindows) {
     Hwnd32 other1 = h.desktop.AddWindow({1});
     Hwnd32 own = h.desktop.AddWindowOnTop({h.desktop.ownProcessId});
     Hwnd32 other2 = h.desktop.AddWindow({2});
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{own, other1, other2})) << "the list keeps Z-order";
     EXPECT_EQ(h.Requested(kSwHide), (std::vector<Hwnd32>{other1, other2, own}));
-    h.form.ToggleWindows();
+    h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{own, other1, other2}));
 }
 
@@ -380,7 +380,7 @@ struct Desk : Hiding {
         desktop.WindowOf(chat).state = State::Minimised;
         desktop.Activate(browser);
         Ours();  // tool, browser, editor, notes, chat
-        form.ToggleWindows();
+        form.Hider.ToggleWindows();
         // Each program's thread gets to its show request in its own time.
         const Hwnd32 all[5] = {tool, browser, editor, notes, chat};
         for (int i = 0; i < 5; ++i) desktop.WindowOf(all[i]).responseDelay = showDelays[i];
@@ -413,7 +413,7 @@ TEST(HideRestore, TheRestoreGivesBackTheDeskAsTheUserLeftIt) {
         Desk d(row.delays);
         d.desktop.showRaises = row.showRaises;
         const std::vector<Hwnd32> order{d.tool, d.browser, d.editor, d.notes, d.chat};
-        d.form.ToggleWindows();
+        d.form.Hider.ToggleWindows();
         EXPECT_EQ(d.desktop.WaitingCallsOnOwnThread(), 0)
             << "the program's own thread waited on another program's";
         EXPECT_EQ(d.desktop.DetachedJobs(), 1);
@@ -462,7 +462,7 @@ TEST(HideRestore, PuttingTheDeskBackCopesWithWhatTheDeskDoes) {
         Desk d;
         row.meanwhile(d);
         const std::uint32_t before = d.desktop.Now();
-        d.form.ToggleWindows();
+        d.form.Hider.ToggleWindows();
         d.desktop.RunDetachedJobs();
         EXPECT_LE(d.desktop.Now() - before, kDeskOrderPause * (kDeskOrderPauses + 1));
         std::vector<Hwnd32> expected, shown;
@@ -481,8 +481,8 @@ TEST(HideRestore, PuttingTheDeskBackCopesWithWhatTheDeskDoes) {
 TEST(HideRestore, AHelperStillPuttingTheDeskBackGivesUpAtTheNextHide) {
     Desk d;
     d.desktop.showRaises = true;
-    d.form.ToggleWindows();  // restore: its helper has not run yet
-    d.form.ToggleWindows();  // hide again
+    d.form.Hider.ToggleWindows();  // restore: its helper has not run yet
+    d.form.Hider.ToggleWindows();  // hide again
     d.desktop.RunDetachedJobs();
     EXPECT_EQ(d.desktop.placements, 0);
     EXPECT_TRUE(d.desktop.activations.empty());

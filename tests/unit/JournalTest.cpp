@@ -60,9 +60,9 @@ TEST(Journal, ByteLayoutOfEachAppend) {
         SCOPED_TRACE(row.name);
         fakes::FormOnFakes f;
         if (row.existing) f.files.WriteAll("HWND.dat", row.before);
-        std::copy(row.listed.begin(), row.listed.end(), f.form.HiddenWindows.begin());
-        f.form.HiddenCount = static_cast<int>(row.listed.size());
-        f.form.AppendJournal();
+        std::copy(row.listed.begin(), row.listed.end(), f.form.Hider.HiddenWindows.begin());
+        f.form.Hider.HiddenCount = static_cast<int>(row.listed.size());
+        f.form.Hider.AppendJournal();
         EXPECT_EQ(f.files.ReadAll("HWND.dat"), row.after);
     }
 }
@@ -72,12 +72,12 @@ TEST(Journal, HidesAppendTheirListsAndARestoreLeavesTheFileAlone) {
     ASSERT_TRUE(f.form.FormCreate());
     Hwnd32 a = f.desktop.AddWindow({});
     Hwnd32 b = f.desktop.AddWindow({});
-    f.form.ToggleWindows();
+    f.form.Hider.ToggleWindows();
     EXPECT_EQ(f.files.ReadAll("HWND.dat"), Journal(2, {a, b}));
-    f.form.ToggleWindows();
+    f.form.Hider.ToggleWindows();
     EXPECT_EQ(f.files.ReadAll("HWND.dat"), Journal(2, {a, b}));
     Hwnd32 c = f.desktop.AddWindowOnTop({});
-    f.form.ToggleWindows();
+    f.form.Hider.ToggleWindows();
     EXPECT_EQ(f.files.ReadAll("HWND.dat"), Journal(5, {a, b, c, a, b}));
 }
 
@@ -85,7 +85,7 @@ TEST(Journal, AHideThatFindsNothingDoesNotTouchTheFile) {
     fakes::FormOnFakes f;
     ASSERT_TRUE(f.form.FormCreate());
     const int opensBefore = f.files.opens;
-    f.form.ToggleWindows();
+    f.form.Hider.ToggleWindows();
     EXPECT_FALSE(f.files.Exists("HWND.dat"));
     EXPECT_EQ(f.files.opens, opensBefore);
 }
@@ -109,9 +109,9 @@ TEST(Journal, AnUnwritableJournalDoesNotStopTheHide) {
         if (c.refuseOpen) f.files.refuseOpen = "HWND.dat";
         f.files.writeBudget = c.writeBudget;
         Hwnd32 w = f.desktop.AddWindow({});
-        f.form.ToggleWindows();
+        f.form.Hider.ToggleWindows();
         EXPECT_FALSE(f.desktop.Visible(w));
-        EXPECT_EQ(f.form.WindowsHidden, 1);
+        EXPECT_EQ(f.form.Hider.WindowsHidden, 1);
         if (c.refuseOpen) {
             EXPECT_EQ(f.files.ReadAll("HWND.dat"), before);
         }
@@ -130,7 +130,7 @@ TEST(Journal, AFailedAppendNeverCountsHandlesThatAreNotThere) {
         // Only the journal's writes meet the full disk; the hide's record
         // has been written by the time of the dispatch step.
         f.application.onProcessMessages = [&] { f.files.writeBudget = budget; };
-        f.form.ToggleWindows();
+        f.form.Hider.ToggleWindows();
         const std::string after = f.files.ReadAll("HWND.dat");
         ASSERT_GE(after.size(), 8u);
         const auto count = static_cast<std::size_t>(static_cast<unsigned char>(after[4]));
@@ -144,9 +144,9 @@ TEST(Journal, AFolderInThePlaceOfTheFileIsLeftAlone) {
     ASSERT_TRUE(f.form.FormCreate());
     std::filesystem::create_directory(f.files.PathOf("HWND.dat"));
     Hwnd32 w = f.desktop.AddWindow({});
-    f.form.ToggleWindows();
+    f.form.Hider.ToggleWindows();
     EXPECT_FALSE(f.desktop.Visible(w));
-    EXPECT_EQ(f.form.WindowsHidden, 1);
+    EXPECT_EQ(f.form.Hider.WindowsHidden, 1);
     EXPECT_TRUE(std::filesystem::is_directory(f.files.PathOf("HWND.dat")));
 }
 

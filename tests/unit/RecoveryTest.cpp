@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Bytes.h"
-#include "app/Texts.h"
+#include "texts/Texts.h"
 #include "fakes/FakePlatform.h"
 #include "hiding/HiddenRecord.h"
 
@@ -144,8 +144,8 @@ struct EndedRun : fakes::FormOnFakes {
         form.PasswordDlg = &dialog;
     }
     void HideAndEnd() {
-        form.ToggleWindows();
-        ASSERT_EQ(form.WindowsHidden, 1);
+        form.Hider.ToggleWindows();
+        ASSERT_EQ(form.Hider.WindowsHidden, 1);
         ASSERT_TRUE(HasRecord(*this));
     }
     int ShowRequestsFor(Hwnd32 window) const {
@@ -161,17 +161,17 @@ TEST(Recovery, TheNextRunTakesBackWhatTheEndedRunHidAndOneTriggerShowsIt) {
         EndedRun r;
         r.HideAndEnd();
         auto next = r.StartAgain(autorun);
-        EXPECT_EQ(next->WindowsHidden, 1);
-        EXPECT_EQ(next->HiddenCount, 3);
-        EXPECT_EQ(next->PasswordRequired, 0);
+        EXPECT_EQ(next->Hider.WindowsHidden, 1);
+        EXPECT_EQ(next->Hider.HiddenCount, 3);
+        EXPECT_EQ(next->Hider.PasswordRequired, 0);
         EXPECT_FALSE(next->CheckBox2.Checked());
         EXPECT_EQ(r.desktop.CountRequests(kSwShowNa), 0) << "nothing is shown at start by itself";
         EXPECT_FALSE(r.desktop.Visible(r.editor1));
 
         next->PasswordDlg = &r.dialog;
-        next->ToggleWindows();
+        next->Hider.ToggleWindows();
         for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
-        EXPECT_EQ(next->WindowsHidden, 0);
+        EXPECT_EQ(next->Hider.WindowsHidden, 0);
         EXPECT_FALSE(HasRecord(r)) << "a restore removes the record";
         EXPECT_EQ(r.desktop.OpenProcessHandles(), 0) << "a process handle was left open";
     }
@@ -213,10 +213,10 @@ TEST(Recovery, OnlyWindowsThatStillMatchAreTakenBack) {
         auto next = r.StartAgain();
         std::vector<Hwnd32> expected;
         for (int i : row.takenBack) expected.push_back(all[i]);
-        EXPECT_EQ(std::vector<Hwnd32>(next->HiddenWindows.begin(),
-                                      next->HiddenWindows.begin() + next->HiddenCount),
+        EXPECT_EQ(std::vector<Hwnd32>(next->Hider.HiddenWindows.begin(),
+                                      next->Hider.HiddenWindows.begin() + next->Hider.HiddenCount),
                   expected);
-        EXPECT_EQ(next->WindowsHidden, expected.empty() ? 0 : 1);
+        EXPECT_EQ(next->Hider.WindowsHidden, expected.empty() ? 0 : 1);
         EXPECT_EQ(HasRecord(r), !expected.empty()) << "a record with no matching window is removed";
 
         if (!expected.empty()) {
@@ -226,7 +226,7 @@ TEST(Recovery, OnlyWindowsThatStillMatchAreTakenBack) {
             EXPECT_EQ(record.entries.size(), expected.size());
         }
         next->PasswordDlg = &r.dialog;
-        next->ToggleWindows();
+        next->Hider.ToggleWindows();
         for (Hwnd32 w : all) {
             const bool ours = std::find(expected.begin(), expected.end(), w) != expected.end();
             EXPECT_EQ(r.ShowRequestsFor(w), ours ? 1 : 0) << "window " << w;
@@ -243,15 +243,15 @@ TEST(Recovery, ALockedHideStaysLockedAfterTheRunEnds) {
 
     auto next = r.StartAgain();
     EXPECT_TRUE(next->CheckBox2.Checked());
-    EXPECT_EQ(next->PasswordRequired, 1);
+    EXPECT_EQ(next->Hider.PasswordRequired, 1);
     next->PasswordDlg = &r.dialog;
     r.dialog.answers = {
         {kModalResultOk, "wrong"}, {kModalResultCancel, ""}, {kModalResultOk, "secret"}};
-    next->ToggleWindows();
-    next->ToggleWindows();
+    next->Hider.ToggleWindows();
+    next->Hider.ToggleWindows();
     EXPECT_EQ(r.desktop.CountRequests(kSwShowNa), 0);
     EXPECT_FALSE(r.desktop.Visible(r.editor1));
-    next->ToggleWindows();
+    next->Hider.ToggleWindows();
     EXPECT_EQ(r.dialog.shows, 3);
     EXPECT_TRUE(r.desktop.Visible(r.editor1));
 }
@@ -279,8 +279,8 @@ TEST(Recovery, DamagedOrForeignRecordsAreRemovedAndTouchNoWindow) {
                 f.registry.sessionValues[kRecordName] = bytes;
             }
             ASSERT_TRUE(f.form.FormCreate());
-            EXPECT_EQ(f.form.WindowsHidden, 0);
-            EXPECT_EQ(f.form.HiddenCount, 0);
+            EXPECT_EQ(f.form.Hider.WindowsHidden, 0);
+            EXPECT_EQ(f.form.Hider.HiddenCount, 0);
             EXPECT_FALSE(f.files.Exists(kHiddenRecordFile));
             EXPECT_FALSE(HasRecord(f));
             EXPECT_TRUE(f.desktop.Requests().empty());
@@ -299,21 +299,21 @@ TEST(Recovery, AnEarlierVersionsFileIsTakenBackOnceAndMovesToTheSession) {
                                                           {r.viewer, {2, 1002}, 0}}));
     auto next = r.StartAgain();
     // editor2 is visible: the earlier version listed it without hiding it.
-    EXPECT_EQ(std::vector<Hwnd32>(next->HiddenWindows.begin(),
-                                  next->HiddenWindows.begin() + next->HiddenCount),
+    EXPECT_EQ(std::vector<Hwnd32>(next->Hider.HiddenWindows.begin(),
+                                  next->Hider.HiddenWindows.begin() + next->Hider.HiddenCount),
               (std::vector<Hwnd32>{r.editor1, r.viewer}));
     EXPECT_FALSE(r.files.Exists(kHiddenRecordFile));
     HiddenRecord record;
     ASSERT_TRUE(DecodeHiddenRecord(RecordBytes(r), 1024, record));
     EXPECT_EQ(record.entries.size(), 2u);
     next->PasswordDlg = &r.dialog;
-    next->ToggleWindows();
+    next->Hider.ToggleWindows();
     for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
 }
 
 TEST(Recovery, TheRecordHoldsEveryWindowBeforeItsFirstHideRequest) {
     EndedRun r;
-    r.form.ExcludedPaths = {"C:\\apps\\viewer.exe"};
+    r.form.Hider.ExcludedPaths = {"C:\\apps\\viewer.exe"};
     Hwnd32 late = 0;
     // What the record says at the moment each hide request goes out.
     std::map<Hwnd32, std::string> atRequest;
@@ -324,7 +324,7 @@ TEST(Recovery, TheRecordHoldsEveryWindowBeforeItsFirstHideRequest) {
     };
     r.application.onProcessMessages = [&] { late = r.desktop.AddWindowOnTop({1}); };
     r.desktop.Activate(r.editor2);  // the focus, and the top
-    r.form.ToggleWindows();
+    r.form.Hider.ToggleWindows();
 
     HiddenRecord record;
     ASSERT_TRUE(DecodeHiddenRecord(atRequest[r.editor2], 1024, record))
@@ -340,7 +340,7 @@ TEST(Recovery, TheRecordHoldsEveryWindowBeforeItsFirstHideRequest) {
     EXPECT_EQ(record.entries[3], (HiddenRecordEntry{late, {1, 1001}, kEntryHidden | kEntryLate}));
     EXPECT_FALSE(record.passwordRequired);
 
-    r.form.ToggleWindows();
+    r.form.Hider.ToggleWindows();
     EXPECT_FALSE(HasRecord(r)) << "a restore removes the record";
 }
 
@@ -363,7 +363,7 @@ TEST(Recovery, OnALargeDeskEveryRequestFindsItsWindowRecordedAndTheRecordsAreFew
             unrecorded += !found;
         };
         const int writesBefore = f.registry.sessionWrites;
-        f.form.ToggleWindows();
+        f.form.Hider.ToggleWindows();
         EXPECT_EQ(f.desktop.CountRequests(kSwHide), count);
         EXPECT_EQ(unrecorded, 0) << "a window was asked to hide before it was recorded";
         // Batches of 16, 32, 64, ...: a handful of writes, however many windows.
@@ -378,9 +378,9 @@ TEST(Recovery, TheRecordNeedsNoFolderToWriteTo) {
     r.files.writeBudget = 0;  // no file can be written
     r.HideAndEnd();
     auto next = r.StartAgain();
-    EXPECT_EQ(next->HiddenCount, 3);
+    EXPECT_EQ(next->Hider.HiddenCount, 3);
     next->PasswordDlg = &r.dialog;
-    next->ToggleWindows();
+    next->Hider.ToggleWindows();
     for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
 }
 
@@ -390,7 +390,7 @@ TEST(Recovery, ARecordThatCannotBeWrittenIsToldOnceARun) {
     EndedRun r;
     r.registry.sessionWriteFails = true;
     // Three hides and two restores, each of which writes the record.
-    for (int toggle = 0; toggle < 5; ++toggle) r.form.ToggleWindows();
+    for (int toggle = 0; toggle < 5; ++toggle) r.form.Hider.ToggleWindows();
     for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_FALSE(r.desktop.Visible(w));
     ASSERT_EQ(r.boxes.shown.size(), 1u);
     EXPECT_EQ(r.boxes.shown[0].text, texts::kRecordFailed);
@@ -400,8 +400,8 @@ TEST(Recovery, ARecordThatCannotBeWrittenIsToldOnceARun) {
 
     // A record written again is no failure.
     EndedRun fine;
-    fine.form.ToggleWindows();
-    fine.form.ToggleWindows();
+    fine.form.Hider.ToggleWindows();
+    fine.form.Hider.ToggleWindows();
     EXPECT_TRUE(fine.boxes.shown.empty());
 }
 
@@ -421,13 +421,13 @@ TEST(Recovery, ARestoreLeavesAloneAHandleThatAnotherProgramTookOver) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EndedRun r;
-        r.form.ToggleWindows();
+        r.form.Hider.ToggleWindows();
         row.change(r);
         r.desktop.SetVisible(r.editor2, false);
-        r.form.ToggleWindows();
+        r.form.Hider.ToggleWindows();
         EXPECT_EQ(r.ShowRequestsFor(r.editor2), 0);
         EXPECT_EQ(r.ShowRequestsFor(r.viewer), 1);
-        EXPECT_EQ(r.form.WindowsHidden, 0);
+        EXPECT_EQ(r.form.Hider.WindowsHidden, 0);
     }
 }
 
@@ -452,7 +452,7 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
         SCOPED_TRACE(row.name);
         fakes::FormOnFakes f;
         ASSERT_TRUE(f.form.FormCreate());
-        f.form.ExcludedPaths = row.excluded;
+        f.form.Hider.ExcludedPaths = row.excluded;
         // 60 windows of 5 processes; one never acts on its hide, so that all
         // eleven follow-up passes look at it again.
         for (std::uint32_t p = 1; p <= 5; ++p)
@@ -460,7 +460,7 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
         for (int i = 0; i < 59; ++i) f.desktop.AddWindow({static_cast<std::uint32_t>(1 + i % 5)});
         f.desktop.AddWindow({3, fakes::kWsCaption, "stuck", true, fakes::kNever});
 
-        f.form.ToggleWindows();
+        f.form.Hider.ToggleWindows();
         EXPECT_EQ(f.application.sleeps.size(), 11u);
         // The record, which needs every owner's creation time, is whole
         // before the first request: every time is asked before it.
@@ -474,7 +474,7 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
         EXPECT_EQ(f.desktop.ProcessQueries(), row.expectedPathReads);
         EXPECT_EQ(f.desktop.OpenProcessHandles(), 0);
 
-        f.form.ToggleWindows();
+        f.form.Hider.ToggleWindows();
         EXPECT_EQ(f.desktop.ProcessOpens(), 10) << "the restore opened a process more than once";
         EXPECT_EQ(f.desktop.CreationTimeQueries(), 10);
         // The restore asks everything before its first request.

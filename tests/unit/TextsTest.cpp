@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/Texts.h"
+#include "texts/Texts.h"
 
 namespace {
 

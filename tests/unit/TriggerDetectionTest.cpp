@@ -1,22 +1,52 @@
-// Raw keyboard and mouse records against the trigger settings.
+// Raw keyboard and mouse records against the trigger settings: the detector
+// alone on a mocked input source, and its place in the main window.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/Texts.h"
+#include "texts/Texts.h"
 #include "fakes/FakePlatform.h"
+#include "trigger/TriggerDetector.h"
 
 namespace drovaly {
 namespace {
 
 using fakes::FormOnFakes;
 
-// One qualifying window whose hides and shows act at once, so that every
-// toggle is seen: a hide runs one dispatch step, a restore one show request.
-struct Detector : FormOnFakes {
+// The detector alone, on a mocked input source; each fire is counted.
+struct Detector {
+    fakes::FakeRawInput input;
+    int fires = 0;
+    std::function<void()> onFire;  // what the trigger's action does meanwhile
+    TriggerDetector detector{input, [this] {
+                                 ++fires;
+                                 if (onFire) onFire();
+                             }};
+    Detector() { detector.Arm(); }
+    void Key(std::uint32_t message, VirtualKey key) {
+        RawInputEvent e;
+        e.type = kRimTypeKeyboard;
+        e.vkey = static_cast<std::uint16_t>(key);
+        e.message = message;
+        detector.Handle(e);
+    }
+    void Mouse(std::uint32_t buttons, std::uint32_t tick) {
+        input.tick = tick;
+        RawInputEvent e;
+        e.type = kRimTypeMouse;
+        e.buttons = buttons;
+        detector.Handle(e);
+    }
+};
+
+// The whole main window with one qualifying window whose hides and shows act
+// at once, so that every toggle is seen: a hide runs one dispatch step, a
+// restore one show request.
+struct FormWithAWindow : FormOnFakes {
     Hwnd32 window;
-    Detector() {
+    FormWithAWindow() {
         window = desktop.AddWindow({});
         EXPECT_TRUE(form.FormCreate());
     }
@@ -28,13 +58,6 @@ struct Detector : FormOnFakes {
         e.type = kRimTypeKeyboard;
         e.vkey = static_cast<std::uint16_t>(key);
         e.message = message;
-        Deliver(e);
-    }
-    void Mouse(std::uint32_t buttons, std::uint32_t tick) {
-        input.tick = tick;
-        RawInputEvent e;
-        e.type = kRimTypeMouse;
-        e.buttons = buttons;
         Deliver(e);
     }
 };
@@ -143,8 +166,8 @@ TEST(TriggerDetection, KeyboardTable) {
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         Detector d;
-        d.form.TriggerKey = c.trigger;
-        d.form.ComboKeys = c.combo;
+        d.detector.TriggerKey = c.trigger;
+        d.detector.ComboKeys = c.combo;
         int index = 0;
         for (const KeyStep& s : c.steps) {
             SCOPED_TRACE("step " + std::to_string(index++));
@@ -172,19 +195,43 @@ TEST(TriggerDetection, KeyboardTable) {
                     d.input.keysDown.erase(s.key);
                     break;
             }
-            EXPECT_EQ(d.Toggles(), s.togglesAfter);
+            EXPECT_EQ(d.fires, s.togglesAfter);
         }
+    }
+}
+
+// The trigger's action may handle further input before it returns (the
+// password dialog's loop, the hide's dispatch step): a release seen there
+// re-arms the latch, and the detection must not clear it afterwards.
+TEST(TriggerDetection, AReleaseHandledInsideTheActionReArmsItsLatch) {
+    for (bool combination : {false, true}) {
+        SCOPED_TRACE(combination ? "the combination" : "the single key");
+        Detector d;
+        d.detector.TriggerKey = combination ? 0 : kEsc;
+        d.detector.ComboKeys = {combination ? kCtrl : 0, combination ? kA : 0, 0};
+        const VirtualKey last = combination ? kA : kEsc;
+        d.onFire = [&] {
+            d.onFire = nullptr;
+            d.input.keysDown.erase(last);
+            d.Key(kWmKeyUp, last);
+        };
+        d.input.keysDown = {kCtrl, last};
+        d.Key(kWmKeyDown, last);
+        ASSERT_EQ(d.fires, 1);
+        d.input.keysDown.insert(last);
+        d.Key(kWmKeyDown, last);
+        EXPECT_EQ(d.fires, 2) << "the first press after the action did nothing";
     }
 }
 
 TEST(TriggerDetection, AKeyUpInsideTheToggleReArmsTheCombination) {
     // The restore's password dialog runs its own loop, in which the user
     // lets go of the combination; the next press must toggle again.
-    Detector d;
+    FormWithAWindow d;
     fakes::FakePasswordPrompt dialog;
     d.form.PasswordDlg = &dialog;
-    d.form.ComboKeys = {kCtrl, kA, 0};
-    d.form.PasswordRequired = 1;
+    d.form.Trigger.ComboKeys = {kCtrl, kA, 0};
+    d.form.Hider.PasswordRequired = 1;
     d.form.Edit2.SetText("pw");
     dialog.whileShowing = [&] {
         d.input.keysDown.erase(kA);
@@ -196,27 +243,30 @@ TEST(TriggerDetection, AKeyUpInsideTheToggleReArmsTheCombination) {
     d.Key(kWmKeyUp, kA);
     d.Key(kWmKeyDown, kA);  // restores through the dialog, released inside it
     ASSERT_EQ(d.Toggles(), 2);
-    ASSERT_EQ(d.form.WindowsHidden, 0);
+    ASSERT_EQ(d.form.Hider.WindowsHidden, 0);
     d.input.keysDown = {kCtrl, kA};
     d.Key(kWmKeyDown, kA);
     EXPECT_EQ(d.Toggles(), 3) << "the first press after a restore through the dialog did nothing";
-    EXPECT_EQ(d.form.WindowsHidden, 1);
+    EXPECT_EQ(d.form.Hider.WindowsHidden, 1);
 }
 
 TEST(TriggerDetection, NothingFiresBeforeTheLatchesAreArmed) {
-    FormOnFakes f;
-    f.desktop.AddWindow({});
-    f.form.TriggerKey = kEsc;
-    f.form.ComboKeys = {kA, 0, 0};
-    f.input.keysDown = {kEsc, kA};
-    f.Deliver({kRimTypeKeyboard, kEsc, kWmKeyDown, 0});
-    f.Deliver({kRimTypeKeyboard, kA, kWmKeyDown, 0});
-    EXPECT_EQ(f.application.processMessagesCalls, 0);
-    EXPECT_EQ(f.form.WindowsHidden, 0);
+    fakes::FakeRawInput input;
+    int fires = 0;
+    TriggerDetector detector(input, [&] { ++fires; });
+    detector.TriggerKey = kEsc;
+    detector.ComboKeys = {kA, 0, 0};
+    input.keysDown = {kEsc, kA};
+    detector.Handle({kRimTypeKeyboard, kEsc, kWmKeyDown, 0});
+    detector.Handle({kRimTypeKeyboard, kA, kWmKeyDown, 0});
+    EXPECT_EQ(fires, 0);
+    detector.Arm();
+    detector.Handle({kRimTypeKeyboard, kEsc, kWmKeyDown, 0});
+    EXPECT_EQ(fires, 1);
 }
 
 TEST(TriggerDetection, IgnoresOtherMessagesRecordTypesAndUnreadableRecords) {
-    Detector d;
+    FormWithAWindow d;
     bool handled = false;
     Msg keyDown{d.form.Handle(), kWmKeyDown, kEsc, 0};
     d.form.ApplicationEvents1Message(keyDown, handled);
@@ -317,22 +367,23 @@ TEST(TriggerDetection, MouseTable) {
     for (const MouseCase& c : cases) {
         SCOPED_TRACE(c.name);
         Detector d;
-        d.form.MouseButtonMask = c.mask;
-        d.form.MouseDoubleOrDown = c.doubleOrDown;
-        d.form.LastMouseTick = c.lastTick;
+        d.detector.MouseButtonMask = c.mask;
+        d.detector.MouseDoubleOrDown = c.doubleOrDown;
+        d.detector.LastMouseTick = c.lastTick;
         int index = 0;
         for (const MouseStep& s : c.steps) {
             SCOPED_TRACE("step " + std::to_string(index++));
-            const std::uint32_t before = d.form.LastMouseTick;
+            const std::uint32_t before = d.detector.LastMouseTick;
             const int readsBefore = d.input.tickReads;
             d.Mouse(s.buttons, s.tick);
-            EXPECT_EQ(d.Toggles(), s.togglesAfter);
-            EXPECT_EQ(d.form.MouseClickCount, s.countAfter);
+            EXPECT_EQ(d.fires, s.togglesAfter);
+            EXPECT_EQ(d.detector.MouseClickCount, s.countAfter);
             if ((s.buttons & c.mask) == 0) {
-                EXPECT_EQ(d.form.LastMouseTick, before) << "a non-matching event moved the clock";
+                EXPECT_EQ(d.detector.LastMouseTick, before)
+                    << "a non-matching event moved the clock";
                 EXPECT_EQ(d.input.tickReads, readsBefore) << "a non-matching event read the clock";
             } else {
-                EXPECT_EQ(d.form.LastMouseTick, s.tick);
+                EXPECT_EQ(d.detector.LastMouseTick, s.tick);
             }
         }
     }
@@ -340,11 +391,14 @@ TEST(TriggerDetection, MouseTable) {
 
 TEST(TriggerDetection, LastMouseTickIsReadAfterTheToggleHasReturned) {
     Detector d;
-    d.form.MouseButtonMask = L;
+    d.detector.MouseButtonMask = L;
     d.input.tickStepPerRead = 7;  // every reading of the clock is later than the one before
+    int readsAtTheFire = -1;
+    d.onFire = [&] { readsAtTheFire = d.input.tickReads; };
     d.Mouse(L, 1000);
-    EXPECT_EQ(d.Toggles(), 1);
-    EXPECT_EQ(d.form.LastMouseTick, 1007u);
+    EXPECT_EQ(d.fires, 1);
+    EXPECT_EQ(readsAtTheFire, 1) << "the click's time was taken before the action";
+    EXPECT_EQ(d.detector.LastMouseTick, 1007u);
 }
 
 TEST(TriggerDetection, RegistersKeyboardAndMouseAsInputSinksOfTheMainWindow) {
@@ -361,9 +415,9 @@ TEST(TriggerDetection, RegistersKeyboardAndMouseAsInputSinksOfTheMainWindow) {
     EXPECT_EQ(mouse.usage, 2);
     EXPECT_EQ(mouse.flags, 0x100u);
     EXPECT_EQ(mouse.target, f.form.Handle());
-    EXPECT_EQ(f.form.TriggerKey, 27);
-    EXPECT_EQ(f.form.TriggerKeyArmed, 1);
-    EXPECT_EQ(f.form.ComboArmed, 1);
+    EXPECT_EQ(f.form.Trigger.TriggerKey, 27);
+    EXPECT_EQ(f.form.Trigger.TriggerKeyArmed, 1);
+    EXPECT_EQ(f.form.Trigger.ComboArmed, 1);
     EXPECT_EQ(f.form.Quitting, 0);
     EXPECT_FALSE(f.application.terminated);
     EXPECT_TRUE(f.boxes.shown.empty());
@@ -386,14 +440,14 @@ TEST(TriggerDetection, RefusedRegistrationReportsTheCodeAndEndsTheProgram) {
         EXPECT_EQ(f.boxes.shown[0].type, 0u);
         EXPECT_EQ(f.form.Quitting, 1);
         EXPECT_TRUE(f.application.terminated);
-        EXPECT_EQ(f.form.TriggerKeyArmed, 0);
-        EXPECT_EQ(f.form.ComboArmed, 0);
+        EXPECT_EQ(f.form.Trigger.TriggerKeyArmed, 0);
+        EXPECT_EQ(f.form.Trigger.ComboArmed, 0);
 
         // The latches stay clear: Esc does nothing while the program ends.
         f.desktop.AddWindow({});
         f.input.keysDown.insert(kEsc);
         f.Deliver({kRimTypeKeyboard, kEsc, kWmKeyDown, 0});
-        EXPECT_EQ(f.form.WindowsHidden, 0);
+        EXPECT_EQ(f.form.Hider.WindowsHidden, 0);
     }
 }
 

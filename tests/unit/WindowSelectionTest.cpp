@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Texts.h"
+#include "texts/Texts.h"
 #include "fakes/FakePlatform.h"
 #include "hiding/WindowSelection.h"
 
@@ -117,8 +117,8 @@ TEST(WindowSelection, ExclusionComparesPathsIgnoringTheCaseOfSingleByteLetters) 
         fakes::FormOnFakes f;
         f.desktop.AddProcess(7, row.modulePath);
         Hwnd32 window = f.desktop.AddWindow({7});
-        f.form.ExcludedPaths = row.list;
-        EXPECT_EQ(f.form.IsExcludedWindow(window), row.excluded);
+        f.form.Hider.ExcludedPaths = row.list;
+        EXPECT_EQ(f.form.Hider.IsExcludedWindow(window), row.excluded);
     }
 }
 
@@ -138,8 +138,8 @@ TEST(WindowSelection, ExclusionFailuresCountAsNotExcluded) {
         f.desktop.AddProcess(7, "C:\\Tools\\viewer.exe", row.access);
         Hwnd32 window = f.desktop.AddWindow({7});
         if (!row.windowExists) f.desktop.DestroyWindow(window);
-        f.form.ExcludedPaths = {"C:\\Tools\\viewer.exe"};
-        EXPECT_FALSE(f.form.IsExcludedWindow(window));
+        f.form.Hider.ExcludedPaths = {"C:\\Tools\\viewer.exe"};
+        EXPECT_FALSE(f.form.Hider.IsExcludedWindow(window));
     }
 }
 
@@ -206,8 +206,8 @@ TEST(WindowSelection, TheImageNameOnlySparesProcessesNoEntryNames) {
         f.desktop.AddProcess(7, row.modulePath);
         f.desktop.SetImageName(7, row.imageName);
         Hwnd32 window = f.desktop.AddWindow({7});
-        f.form.ExcludedPaths = row.list;
-        EXPECT_EQ(f.form.IsExcludedWindow(window), row.excluded);
+        f.form.Hider.ExcludedPaths = row.list;
+        EXPECT_EQ(f.form.Hider.IsExcludedWindow(window), row.excluded);
         EXPECT_EQ(f.desktop.ProcessQueries(), row.pathReads);
     }
     EXPECT_EQ(FileNameStart("C:\\\x83\x5C.exe", 8), 3u);
@@ -219,7 +219,7 @@ TEST(WindowSelection, EmptyListAsksNoProcess) {
     fakes::FormOnFakes f;
     f.desktop.AddProcess(7, "C:\\Tools\\viewer.exe");
     Hwnd32 window = f.desktop.AddWindow({7});
-    EXPECT_FALSE(f.form.IsExcludedWindow(window));
+    EXPECT_FALSE(f.form.Hider.IsExcludedWindow(window));
     EXPECT_EQ(f.desktop.ProcessQueries(), 0);
 }
 

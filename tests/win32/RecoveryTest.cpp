@@ -9,7 +9,7 @@
 #include <string>
 
 #include "WinTestSupport.h"
-#include "app/Texts.h"
+#include "texts/Texts.h"
 
 namespace drovaly::wintest {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "WinTestSupport.h"
 #include "common/RenameContract.h"
-#include "app/Texts.h"
+#include "texts/Texts.h"
 #include "hiding/WindowSelection.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Text.h"

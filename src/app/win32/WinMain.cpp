@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "app/ProgramEntry.h"
-#include "app/Texts.h"
+#include "texts/Texts.h"
 #include "app/Unit1.h"
-#include "hiding/UPassword.h"
+#include "app/UPassword.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32Desktop.h"

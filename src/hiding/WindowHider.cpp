@@ -2,10 +2,10 @@
 #include <array>
 #include <utility>
 
-#include "app/Texts.h"
-#include "app/Unit1.h"
 #include "hiding/HiddenRecord.h"
+#include "hiding/WindowHider.h"
 #include "hiding/WindowSelection.h"
+#include "texts/Texts.h"
 
 namespace drovaly {
 namespace {
@@ -15,7 +15,7 @@ constexpr std::uint32_t kFollowUpInterval = 100;
 
 }  // namespace
 
-void TForm1::ToggleWindows() {
+void WindowHider::ToggleWindows() {
     // The hide's one dispatch step can deliver another trigger. A second hide
     // would rebuild HiddenWindows over handles that are already hidden, and a
     // restore would come before the hide has listed everything: drop it.
@@ -27,7 +27,7 @@ void TForm1::ToggleWindows() {
     }
 }
 
-void TForm1::HideWindows() {
+void WindowHider::HideWindows() {
     HideRunning = true;
     // A helper still putting the desk of the last restore back stops here.
     Toggles->fetch_add(1);
@@ -42,7 +42,7 @@ void TForm1::HideWindows() {
     // on, the walk is recorded and asked in batches that double in size:
     // one batch up to 16 windows, log2(n / 8) batches beyond.
     struct FirstPass {
-        TForm1* form;
+        WindowHider* hider;
         ProcessLooks* looks;
         Hwnd32 focus;
         std::uint32_t self;
@@ -50,13 +50,13 @@ void TForm1::HideWindows() {
         int asked;   // of those, the ones whose requests have gone out
         int batch;
         void Decide(Hwnd32 window) {
-            IDesktop& d = form->platform_.desktop;
+            IDesktop& d = hider->platform_.desktop;
             const std::uint32_t processId = d.GetWindowProcessId(window);
             const int i = listed++;
-            form->HiddenIdentities[i] = looks->IdentityOfProcess(processId);
-            form->HiddenFlags[i] = 0;
+            hider->HiddenIdentities[i] = looks->IdentityOfProcess(processId);
+            hider->HiddenFlags[i] = 0;
             if (!looks->IsExcluded(processId)) {
-                form->HiddenFlags[i] = kEntryHidden | (window == focus ? kEntryFocus : 0u);
+                hider->HiddenFlags[i] = kEntryHidden | (window == focus ? kEntryFocus : 0u);
             }
             if (listed - asked >= batch) Ask();
         }
@@ -65,13 +65,13 @@ void TForm1::HideWindows() {
         // asked, with the activation changes that brings; they wait until
         // every other program's window has been asked.
         void Ask() {
-            form->HiddenCount = listed;
-            form->WriteHiddenRecord();
-            IDesktop& d = form->platform_.desktop;
+            hider->HiddenCount = listed;
+            hider->WriteHiddenRecord();
+            IDesktop& d = hider->platform_.desktop;
             for (; asked < listed; ++asked) {
-                if ((form->HiddenFlags[asked] & kEntryHidden) == 0) continue;
-                if (form->HiddenIdentities[asked].processId == self) continue;
-                d.ShowWindowAsync(form->HiddenWindows[asked], kSwHide);
+                if ((hider->HiddenFlags[asked] & kEntryHidden) == 0) continue;
+                if (hider->HiddenIdentities[asked].processId == self) continue;
+                d.ShowWindowAsync(hider->HiddenWindows[asked], kSwHide);
             }
             batch *= 2;
         }
@@ -126,20 +126,11 @@ void TForm1::HideWindows() {
     HideRunning = false;
 }
 
-void TForm1::RestoreWindows() {
+void WindowHider::RestoreWindows() {
     if (HiddenCount == 0) return;
-    if (PasswordDlg != nullptr && PasswordDlg->IsShowing()) return;
-    if (PasswordRequired == 1) {
-        // Without the dialog there is no way to confirm the password, so the
-        // windows stay hidden.
-        if (PasswordDlg == nullptr) return;
-        if (PasswordDlg->ShowModal() != kModalResultOk) return;
-        if (PasswordDlg->TypedPassword() != Edit2.Text()) {
-            ShowMessageBox(platform_.messageBoxes, texts::kPasswordMismatch, texts::kErrorCaption,
-                           0);
-            return;
-        }
-    }
+    if (gate_.asking && gate_.asking()) return;
+    // Without a way to confirm the password the windows stay hidden.
+    if (PasswordRequired == 1 && !(gate_.confirm && gate_.confirm())) return;
     IDesktop& desktop = platform_.desktop;
     const std::uint32_t generation = Toggles->fetch_add(1) + 1;
     // Exactly the windows the hide hid come back, whatever the list says
@@ -178,18 +169,18 @@ void TForm1::RestoreWindows() {
     }
 }
 
-void TForm1::CheckBox2Click() {
-    PasswordRequired = CheckBox2.Checked() ? 1 : 0;
+void WindowHider::SetPasswordRequired(bool required) {
+    PasswordRequired = required ? 1 : 0;
     // The record says whether the restore of a later run must ask.
     if (HiddenCount > 0) WriteHiddenRecord();
 }
 
-bool TForm1::IsExcludedWindow(Hwnd32 window) {
+bool WindowHider::IsExcludedWindow(Hwnd32 window) {
     ProcessLooks looks(platform_.desktop, ExcludedPaths);
     return looks.IsExcluded(platform_.desktop.GetWindowProcessId(window));
 }
 
-const std::u16string& TForm1::HiddenRecordName() {
+const std::u16string& WindowHider::HiddenRecordName() {
     if (!hiddenRecordName_) {
         std::u16string path;
         if (!platform_.module.ExecutablePath(path)) path.clear();
@@ -198,7 +189,7 @@ const std::u16string& TForm1::HiddenRecordName() {
     return *hiddenRecordName_;
 }
 
-void TForm1::WriteHiddenRecord() {
+void WindowHider::WriteHiddenRecord() {
     HiddenRecord record;
     record.passwordRequired = PasswordRequired != 0;
     record.entries.reserve(static_cast<std::size_t>(HiddenCount));
@@ -209,13 +200,19 @@ void TForm1::WriteHiddenRecord() {
     // One value replaced in one step: a crash at any moment leaves the last
     // whole record.
     if (!platform_.registry.WriteSessionValue(HiddenRecordName(), EncodeHiddenRecord(record))) {
-        Tell(RecordFailureTold, texts::kRecordFailed);
+        if (!recordFailureTold_) {
+            recordFailureTold_ = true;
+            platform_.messageBoxes.ShowDetached(texts::kRecordFailed, texts::kApplicationTitle,
+                                                kMbIconWarning);
+        }
     }
 }
 
-void TForm1::DeleteHiddenRecord() { platform_.registry.DeleteSessionValue(HiddenRecordName()); }
+void WindowHider::DeleteHiddenRecord() {
+    platform_.registry.DeleteSessionValue(HiddenRecordName());
+}
 
-void TForm1::RecoverHiddenWindows() {
+bool WindowHider::RecoverHiddenWindows() {
     std::vector<HiddenRecord> records;
     auto take = [&records](const std::string& bytes) {
         HiddenRecord record;
@@ -268,19 +265,16 @@ void TForm1::RecoverHiddenWindows() {
     }
     if (count == 0) {
         if (inSession) DeleteHiddenRecord();
-        return;
+        return false;
     }
     HiddenCount = count;
     WindowsHidden = 1;
     // What the user locked stays locked: the restore asks as the ended run's
-    // would have. Ticking the box runs its handler, which sets the flag and
-    // writes the record; otherwise the record is written again only when it
-    // changed.
-    if (passwordRequired) {
-        CheckBox2.SetChecked(true);
-    } else if (dropped > 0 || fromFile) {
-        WriteHiddenRecord();
-    }
+    // would have. The caller sets that, which writes the record; otherwise
+    // the record is written again only when it changed.
+    if (passwordRequired) return true;
+    if (dropped > 0 || fromFile) WriteHiddenRecord();
+    return false;
 }
 
 }  // namespace drovaly

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "hiding/PasswordPrompt.h"
+#include "app/PasswordPrompt.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 

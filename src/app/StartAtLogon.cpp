@@ -1,6 +1,6 @@
 // "常駐する": the value under the current user's Run key that starts the
 // program at logon with "-autorun".
-#include "app/Texts.h"
+#include "texts/Texts.h"
 #include "app/Unit1.h"
 
 namespace drovaly {

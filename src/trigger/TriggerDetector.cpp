@@ -1,10 +1,7 @@
 // Detection of the three triggers in raw keyboard and mouse input.
-#include <cstdint>
-#include <cstdio>
-#include <limits>
+#include "trigger/TriggerDetector.h"
 
-#include "app/Texts.h"
-#include "app/Unit1.h"
+#include <limits>
 
 namespace drovaly {
 namespace {
@@ -13,29 +10,27 @@ constexpr std::uint32_t kDoubleClickWindow = 400;
 constexpr std::uint32_t kWheelMask = kRiMouseWheel;
 constexpr std::uint32_t kNegativeDelta = 0x80000000u;
 
+struct MouseAction {
+    std::uint32_t mask;
+    std::uint8_t doubleOrDown;
+    bool focusAway;  // the wheel would otherwise scroll through the items
+};
+
+constexpr MouseAction kMouseActions[9] = {
+    {0, 0, false},    // なし
+    {1, 0, false},    // 左 クリック
+    {1, 1, false},    // 左 ダブルクリック
+    {4, 0, false},    // 右 クリック
+    {4, 1, false},    // 右 ダブルクリック
+    {16, 0, false},   // 中央 クリック
+    {16, 1, false},   // 中央 ダブルクリック
+    {1024, 0, true},  // 上 ホイールスクロール
+    {1024, 1, true},  // 下 ホイールスクロール
+};
+
 }  // namespace
 
-bool TForm1::RegisterRawInput() {
-    const RawInputDevice devices[2] = {
-        {1, 6, kRidevInputSink, Handle()},  // keyboard
-        {1, 2, kRidevInputSink, Handle()},  // mouse
-    };
-    std::uint32_t error = 0;
-    if (platform_.input.RegisterDevices(devices, 2, error)) return true;
-
-    char code[16];
-    std::snprintf(code, sizeof code, "%d", static_cast<int>(error));
-    std::string text = std::string(texts::kRawInputFailed) + "\r\n" + texts::kErrorCodeLabel + code;
-    ShowMessageBox(platform_.messageBoxes, text, texts::kErrorCaption, 0);
-    Quitting = 1;
-    platform_.application.Terminate();
-    return false;
-}
-
-void TForm1::ApplicationEvents1Message(const Msg& msg, bool& /*handled*/) {
-    if (msg.message != kWmInput) return;
-    RawInputEvent event;
-    if (!platform_.input.ReadEvent(msg.lParam, event)) return;
+void TriggerDetector::Handle(const RawInputEvent& event) {
     if (event.type == kRimTypeKeyboard) {
         HandleKeyboard(event);
     } else if (event.type == kRimTypeMouse) {
@@ -43,7 +38,15 @@ void TForm1::ApplicationEvents1Message(const Msg& msg, bool& /*handled*/) {
     }
 }
 
-void TForm1::HandleKeyboard(const RawInputEvent& event) {
+bool TriggerDetector::SetMouseAction(int itemIndex) {
+    if (itemIndex < 0 || itemIndex > 8) return false;  // no item selected: the action stays
+    const MouseAction& action = kMouseActions[itemIndex];
+    MouseButtonMask = action.mask;
+    MouseDoubleOrDown = action.doubleOrDown;
+    return action.focusAway;
+}
+
+void TriggerDetector::HandleKeyboard(const RawInputEvent& event) {
     const VirtualKey key = event.vkey;
     // Code 0 marks an empty slot; a record without a key must never match one.
     if (key == 0) return;
@@ -51,19 +54,19 @@ void TForm1::HandleKeyboard(const RawInputEvent& event) {
     if (event.message == kWmKeyDown) {
         if (key == TriggerKey && TriggerKeyArmed != 0) {
             TriggerKeyArmed = 0;
-            ToggleWindows();
+            fire_();
             return;
         }
         if (key != ComboKeys[0] && key != ComboKeys[1] && key != ComboKeys[2]) return;
         for (VirtualKey slot : ComboKeys) {
-            if (slot != 0 && !platform_.input.IsKeyDown(slot)) return;
+            if (slot != 0 && !input_.IsKeyDown(slot)) return;
         }
         // The latch is cleared before the toggle, as the single key's is: a
         // key-up handled inside the toggle (the password dialog's loop, the
         // hide's dispatch step) re-arms it and must not be overwritten.
         if (ComboArmed != 0) {
             ComboArmed = 0;
-            ToggleWindows();
+            fire_();
         }
     } else if (event.message == kWmKeyUp) {
         if (key == TriggerKey) {
@@ -75,21 +78,21 @@ void TForm1::HandleKeyboard(const RawInputEvent& event) {
     // WM_SYSKEYDOWN and WM_SYSKEYUP (Alt, F10, keys with Alt) are ignored.
 }
 
-void TForm1::HandleMouse(std::uint32_t buttons) {
+void TriggerDetector::HandleMouse(std::uint32_t buttons) {
     if ((buttons & MouseButtonMask) == 0) return;
 
-    IRawInput& input = platform_.input;
+    IRawInput& input = input_;
     const std::uint32_t now = input.GetTickCount();
     if (now - LastMouseTick > kDoubleClickWindow) MouseClickCount = 0;
     if (MouseClickCount < std::numeric_limits<std::int32_t>::max()) ++MouseClickCount;
 
     if (MouseButtonMask == kWheelMask) {
-        if (MouseDoubleOrDown == 0 && buttons < kNegativeDelta) ToggleWindows();
-        if (MouseDoubleOrDown == 1 && buttons > kNegativeDelta) ToggleWindows();
+        if (MouseDoubleOrDown == 0 && buttons < kNegativeDelta) fire_();
+        if (MouseDoubleOrDown == 1 && buttons > kNegativeDelta) fire_();
     } else if (MouseDoubleOrDown == 0) {
-        ToggleWindows();
+        fire_();
     } else if (now - LastMouseTick < kDoubleClickWindow && MouseClickCount == 2) {
-        ToggleWindows();
+        fire_();
         MouseClickCount = 0;
     }
     LastMouseTick = input.GetTickCount();

@@ -1,7 +1,7 @@
 // The list of programs whose windows are never hidden.
 #include "settings/ExcludedPrograms.h"
 
-#include "app/Texts.h"
+#include "texts/Texts.h"
 #include "app/Unit1.h"
 #include "platform/Cp932.h"
 
@@ -46,7 +46,7 @@ PathParts SplitPath(const std::string& path) {
 void TForm1::AddExcludedProgram(const std::string& path) {
     PathParts parts = SplitPath(path);
     ListView1.AddRow(parts.fileName, parts.directory);
-    ExcludedPaths.push_back(path);
+    Hider.ExcludedPaths.push_back(path);
 }
 
 void TForm1::Button1Click() {
@@ -67,8 +67,8 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
     const int index = ListView1.SelectedIndex();
-    if (index < 0 || index >= static_cast<int>(ExcludedPaths.size())) return;
-    ExcludedPaths.erase(ExcludedPaths.begin() + index);
+    if (index < 0 || index >= static_cast<int>(Hider.ExcludedPaths.size())) return;
+    Hider.ExcludedPaths.erase(Hider.ExcludedPaths.begin() + index);
     ListView1.DeleteRow(index);
 }
 

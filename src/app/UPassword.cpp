@@ -1,6 +1,6 @@
-#include "hiding/UPassword.h"
+#include "app/UPassword.h"
 
-#include "app/Texts.h"
+#include "texts/Texts.h"
 #include "settings/SettingsFile.h"
 
 namespace drovaly {

@@ -1,0 +1,98 @@
+// SaveSettings and LoadSettings: between the main window's controls and
+// state and the settings that settings.dat keeps.
+#include "app/Unit1.h"
+#include "settings/SettingsStore.h"
+#include "texts/Texts.h"
+
+namespace drovaly {
+
+void TForm1::SaveSettings() {
+    // A save asked for while the load still applies the settings (a message
+    // box of the load runs its own loop, and a logoff's save comes through
+    // it) would write them half applied: it waits for the load's end.
+    if (SettingsLoading) {
+        SavePending = true;
+        return;
+    }
+    // The load told the user that this run leaves the file as it is.
+    if (SettingsState == SettingsFileState::Kept) return;
+
+    SettingsData data;
+    data.triggerKey = Trigger.TriggerKey;
+    data.triggerKeyText = Edit1.Text();
+    const TEdit* fields[3] = {&Edit3, &Edit4, &Edit5};
+    for (int k = 0; k < 3; ++k) {
+        data.comboKeys[k] = Trigger.ComboKeys[k];
+        data.comboKeyTexts[k] = fields[k]->Text();
+    }
+    MouseActionIndex = ComboBox1.ItemIndex();
+    data.mouseActionIndex = MouseActionIndex;
+    data.residentFlag = CheckBox1.Checked() ? -1 : 0;
+    data.password = ScramblePassword(Edit2.Text());
+    data.excludedPaths = Hider.ExcludedPaths;
+    if (SaveSettingsFile(platform_.files, platform_.application, data)) {
+        SettingsState = SettingsFileState::Loaded;
+        return;
+    }
+    Tell(SaveFailureTold, texts::kSaveFailed);
+}
+
+void TForm1::LoadSettings() {
+    SettingsLoading = true;
+    const SettingsLoad load = LoadSettingsFile(platform_.files, platform_.application);
+    SettingsState = load.state;
+    SettingsSetAsideAs = load.setAsideAs;
+    if (load.state == SettingsFileState::SetAside) {
+        Tell(SettingsNoticeTold, std::string(texts::kSettingsSetAsideHead) + load.setAsideAs +
+                                     texts::kSettingsSetAsideTail);
+    } else if (load.state == SettingsFileState::Kept) {
+        Tell(SettingsNoticeTold, texts::kSettingsKept);
+    }
+    ApplySettings(load.decoded);
+    SettingsLoading = false;
+    if (SavePending) {
+        SavePending = false;
+        SaveSettings();
+    }
+}
+
+void TForm1::ApplySettings(const DecodedSettings& decoded) {
+    const SettingsData& data = decoded.data;
+    const auto reached = [&](SettingsStage stage) { return decoded.complete >= stage; };
+
+    if (reached(SettingsStage::TriggerKey)) {
+        Trigger.TriggerKey = data.triggerKey;
+        Edit1.SetText(data.triggerKeyText);
+    }
+    TEdit* fields[3] = {&Edit3, &Edit4, &Edit5};
+    const SettingsStage stages[3] = {SettingsStage::ComboKey0, SettingsStage::ComboKey1,
+                                     SettingsStage::ComboKey2};
+    for (int k = 0; k < 3; ++k) {
+        if (!reached(stages[k])) break;
+        Trigger.ComboKeys[k] = data.comboKeys[k];
+        fields[k]->SetText(data.comboKeyTexts[k]);
+    }
+    if (reached(SettingsStage::MouseAction)) {
+        MouseActionIndex = data.mouseActionIndex;
+        // Setting the index from the code raises no change event.
+        if (ComboBox1.ItemIndex() != MouseActionIndex) ComboBox1.SetItemIndex(MouseActionIndex);
+        ComboBox1Change();
+    }
+    if (reached(SettingsStage::ResidentFlag)) {
+        // Ticking the box runs its click handler; the second run writes the
+        // start-at-logon entry with the present path once more.
+        CheckBox1.SetChecked(data.residentFlag != 0);
+        if (data.residentFlag != 0) CheckBox1Click();
+    }
+    if (reached(SettingsStage::Password)) {
+        std::vector<unsigned char> password = data.password;
+        UnscramblePassword(password.data(), static_cast<int>(password.size()));
+        std::string text(password.begin(), password.end());
+        Edit2.SetText(text.substr(0, text.find('\0')));
+    }
+    if (reached(SettingsStage::ExcludedCount)) {
+        for (const std::string& path : data.excludedPaths) AddExcludedProgram(path);
+    }
+}
+
+}  // namespace drovaly

@@ -1,0 +1,89 @@
+// The main window's side of the triggers: the raw-input registration and
+// hand-off to the detector, and the trigger settings (key capture, the clear
+// buttons, the mouse action).
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "app/Unit1.h"
+#include "texts/Texts.h"
+
+namespace drovaly {
+
+bool TForm1::RegisterRawInput() {
+    const RawInputDevice devices[2] = {
+        {1, 6, kRidevInputSink, Handle()},  // keyboard
+        {1, 2, kRidevInputSink, Handle()},  // mouse
+    };
+    std::uint32_t error = 0;
+    if (platform_.input.RegisterDevices(devices, 2, error)) return true;
+
+    char code[16];
+    std::snprintf(code, sizeof code, "%d", static_cast<int>(error));
+    std::string text = std::string(texts::kRawInputFailed) + "\r\n" + texts::kErrorCodeLabel + code;
+    ShowMessageBox(platform_.messageBoxes, text, texts::kErrorCaption, 0);
+    Quitting = 1;
+    platform_.application.Terminate();
+    return false;
+}
+
+void TForm1::ApplicationEvents1Message(const Msg& msg, bool& /*handled*/) {
+    if (msg.message != kWmInput) return;
+    RawInputEvent event;
+    if (!platform_.input.ReadEvent(msg.lParam, event)) return;
+    Trigger.Handle(event);
+}
+
+void TForm1::ApplicationEvents2Message(const Msg& msg, bool& /*handled*/) {
+    if (msg.message != kWmKeyDown) return;
+    const Hwnd32 focus = platform_.keyboard.GetFocus();
+    if (focus == 0) return;
+    TEdit* field = nullptr;
+    VirtualKey* slot = nullptr;
+    if (focus == Edit1.Handle()) {
+        field = &Edit1;
+        slot = &Trigger.TriggerKey;
+    } else if (focus == Edit3.Handle()) {
+        field = &Edit3;
+        slot = &Trigger.ComboKeys[0];
+    } else if (focus == Edit4.Handle()) {
+        field = &Edit4;
+        slot = &Trigger.ComboKeys[1];
+    } else if (focus == Edit5.Handle()) {
+        field = &Edit5;
+        slot = &Trigger.ComboKeys[2];
+    } else {
+        return;
+    }
+    *slot = static_cast<VirtualKey>(static_cast<std::uint32_t>(msg.wParam));
+    field->SetText(platform_.keyboard.KeyName(msg.lParam));
+    platform_.keyboard.SetFocus(Button3.Handle());
+}
+
+void TForm1::Button4Click() {
+    Edit1.SetText(texts::kNone);
+    Trigger.TriggerKey = 0;
+}
+
+void TForm1::Button5Click() {
+    Edit3.SetText(texts::kNone);
+    Trigger.ComboKeys[0] = 0;
+}
+
+void TForm1::Button6Click() {
+    Edit4.SetText(texts::kNone);
+    Trigger.ComboKeys[1] = 0;
+}
+
+void TForm1::Button7Click() {
+    Edit5.SetText(texts::kNone);
+    Trigger.ComboKeys[2] = 0;
+}
+
+void TForm1::ComboBox1Change() {
+    if (Trigger.SetMouseAction(ComboBox1.ItemIndex())) {
+        platform_.keyboard.SetFocus(Button3.Handle());
+    }
+}
+
+}  // namespace drovaly

@@ -1,0 +1,101 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hiding/DeskOrder.h"
+#include "hiding/ProcessLooks.h"
+#include "platform/Application.h"
+#include "platform/Desktop.h"
+#include "platform/Files.h"
+#include "platform/System.h"
+#include "platform/Types.h"
+
+namespace drovaly {
+
+inline constexpr int kHiddenWindowsCapacity = 1024;
+inline constexpr int kPassListCapacity = 256;
+inline constexpr char kJournalFile[] = "HWND.dat";
+
+// The operating-system services the hide and the restore work against.
+struct HiderPlatform {
+    IDesktop& desktop;
+    IApplication& application;  // the hide's dispatch step and its pauses
+    IFileSystem& files;         // the journal, an earlier version's record
+    IRegistry& registry;        // the record of the hide in progress
+    IModule& module;            // the record's name
+    IMessageBoxes& messageBoxes;
+};
+
+// How a restore asks for the password; the main window answers.
+struct PasswordGate {
+    // The question is open (a trigger came while it is asked): the trigger
+    // is dropped.
+    std::function<bool()> asking;
+    // Asks; true when the user gave the right password.
+    std::function<bool()> confirm;
+};
+
+// The hide and the restore of the other programs' windows: the list of
+// excluded programs, the windows a hide listed with their owners and what it
+// did with each, the record that brings them back after an ended run, and
+// the journal.
+class WindowHider {
+public:
+    WindowHider(HiderPlatform platform, PasswordGate gate)
+        : platform_(platform), gate_(std::move(gate)) {}
+
+    // --- the state of the hide -----------------------------------------------
+    std::uint8_t WindowsHidden = 0;
+    std::array<Hwnd32, kHiddenWindowsCapacity> HiddenWindows{};
+    // Beside each listed window, the owner it had when it was listed: a
+    // restore shows it only while that still holds.
+    std::array<WindowIdentity, kHiddenWindowsCapacity> HiddenIdentities{};
+    // Beside each listed window, what the hide did with it (kEntryHidden,
+    // kEntryFocus, kEntryLate): the restore shows exactly the hidden ones.
+    std::array<std::uint32_t, kHiddenWindowsCapacity> HiddenFlags{};
+    std::int32_t HiddenCount = 0;
+    std::uint8_t PasswordRequired = 0;
+    // The full paths of the programs whose windows are never hidden.
+    std::vector<std::string> ExcludedPaths;
+    // True while HideWindows runs; a trigger seen in its dispatch step is dropped.
+    bool HideRunning = false;
+    // Counts the toggles, for the helper that puts the desk back after a
+    // restore: it gives up once the next toggle has begun.
+    std::shared_ptr<ToggleGeneration> Toggles = std::make_shared<ToggleGeneration>(0);
+
+    // Hides when nothing is hidden, restores otherwise.
+    void ToggleWindows();
+    void HideWindows();
+    void RestoreWindows();
+    bool IsExcludedWindow(Hwnd32 window);
+    // Whether the restore asks for the password; the record keeps it.
+    void SetPasswordRequired(bool required);
+    // Appends the listed handles to the journal next to the executable.
+    void AppendJournal();
+    // Keeps the record of the hide in progress up to date with the list; a
+    // record that cannot be written is told once.
+    void WriteHiddenRecord();
+    void DeleteHiddenRecord();
+    // Takes back the windows that an ended run left hidden, as its record
+    // tells them; the next trigger restores them. True when that run's
+    // restore would have asked for the password: the caller then sets it.
+    bool RecoverHiddenWindows();
+
+private:
+    // The name of the record of the hide in progress among the session's
+    // values: this copy's executable, so that copies in other folders keep
+    // records of their own, as the file beside each did. Asked once a run.
+    const std::u16string& HiddenRecordName();
+
+    HiderPlatform platform_;
+    PasswordGate gate_;
+    std::optional<std::u16string> hiddenRecordName_;
+    bool recordFailureTold_ = false;
+};
+
+}  // namespace drovaly

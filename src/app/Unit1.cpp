@@ -62,9 +62,7 @@ TForm1::TForm1(Platform platform)
     Place(ComboBox1, &GroupBox1, {176, 136, 313, 27}, 1, 19);
     ComboBox1.ItemHeight = 19;
     ComboBox1.InitialText = texts::kNone;
-    ComboBox1.Items = {texts::kMouseNone,         texts::kLeftClick,        texts::kLeftDoubleClick,
-                       texts::kRightClick,        texts::kRightDoubleClick, texts::kMiddleClick,
-                       texts::kMiddleDoubleClick, texts::kWheelUp,          texts::kWheelDown};
+    for (const MouseAction& action : kMouseActions) ComboBox1.Items.push_back(action.name);
 
     // The excluded programs.
     Place(GroupBox2, nullptr, {8, 248, 609, 225}, 1);

@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include "texts/Texts.h"
+
 namespace drovaly {
 namespace {
 
@@ -10,25 +12,19 @@ constexpr std::uint32_t kDoubleClickWindow = 400;
 constexpr std::uint32_t kWheelMask = kRiMouseWheel;
 constexpr std::uint32_t kNegativeDelta = 0x80000000u;
 
-struct MouseAction {
-    std::uint32_t mask;
-    std::uint8_t doubleOrDown;
-    bool focusAway;  // the wheel would otherwise scroll through the items
-};
-
-constexpr MouseAction kMouseActions[9] = {
-    {0, 0, false},    // なし
-    {1, 0, false},    // 左 クリック
-    {1, 1, false},    // 左 ダブルクリック
-    {4, 0, false},    // 右 クリック
-    {4, 1, false},    // 右 ダブルクリック
-    {16, 0, false},   // 中央 クリック
-    {16, 1, false},   // 中央 ダブルクリック
-    {1024, 0, true},  // 上 ホイールスクロール
-    {1024, 1, true},  // 下 ホイールスクロール
-};
-
 }  // namespace
+
+const std::array<MouseAction, 9> kMouseActions = {{
+    {texts::kMouseNone, 0, 0, false},
+    {texts::kLeftClick, kRiMouseLeftButtonDown, 0, false},
+    {texts::kLeftDoubleClick, kRiMouseLeftButtonDown, 1, false},
+    {texts::kRightClick, kRiMouseRightButtonDown, 0, false},
+    {texts::kRightDoubleClick, kRiMouseRightButtonDown, 1, false},
+    {texts::kMiddleClick, kRiMouseMiddleButtonDown, 0, false},
+    {texts::kMiddleDoubleClick, kRiMouseMiddleButtonDown, 1, false},
+    {texts::kWheelUp, kRiMouseWheel, 0, true},
+    {texts::kWheelDown, kRiMouseWheel, 1, true},
+}};
 
 void TriggerDetector::Handle(const RawInputEvent& event) {
     if (event.type == kRimTypeKeyboard) {
@@ -39,8 +35,9 @@ void TriggerDetector::Handle(const RawInputEvent& event) {
 }
 
 bool TriggerDetector::SetMouseAction(int itemIndex) {
-    if (itemIndex < 0 || itemIndex > 8) return false;  // no item selected: the action stays
-    const MouseAction& action = kMouseActions[itemIndex];
+    // No item selected: the action stays.
+    if (itemIndex < 0 || itemIndex >= static_cast<int>(kMouseActions.size())) return false;
+    const MouseAction& action = kMouseActions[static_cast<std::size_t>(itemIndex)];
     MouseButtonMask = action.mask;
     MouseDoubleOrDown = action.doubleOrDown;
     return action.focusAway;

@@ -9,6 +9,17 @@
 
 namespace drovaly {
 
+// One item of the mouse list: its text, the raw-input button flags it reacts
+// to, and whether it is a double click (buttons) or the downward turn (wheel).
+struct MouseAction {
+    const char* name;  // code page 932
+    std::uint32_t mask;
+    std::uint8_t doubleOrDown;
+    bool focusAway;  // the wheel would otherwise scroll through the list's items
+};
+// The mouse list, in its order: "なし" first. A new mouse trigger is one row.
+extern const std::array<MouseAction, 9> kMouseActions;
+
 // The three triggers (one key, a combination of up to three keys held
 // together, a mouse action) and the state that detects them in raw input:
 // one event in, the trigger fired or not. The key state and the tick come
@@ -45,8 +56,8 @@ public:
     // One raw-input event; runs fire when it completes a trigger.
     void Handle(const RawInputEvent& event);
 
-    // The mouse action of the item of the mouse list ("なし", "左 クリック", ...,
-    // "下 ホイールスクロール"); an index outside the list changes nothing.
+    // The mouse action of the item of kMouseActions; an index outside the
+    // list changes nothing.
     // True when the list should give the keyboard focus away, as the wheel
     // would otherwise scroll through its items.
     bool SetMouseAction(int itemIndex);

@@ -20,24 +20,33 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
-class GroupBoxPeer : public Win32ControlPeer {
+// A peer of one kind of control, which it holds as its own type.
+template <typename Object>
+class PeerOf : public Win32ControlPeer {
 public:
-    using Win32ControlPeer::Win32ControlPeer;
+    explicit PeerOf(Object& object) : Win32ControlPeer(object), object_(object) {}
+
+protected:
+    Object& object_;
+};
+
+class GroupBoxPeer : public PeerOf<TGroupBox> {
+public:
+    using PeerOf::PeerOf;
+    ~GroupBoxPeer() override {
+        if (window_ != nullptr && IsWindow(window_)) RemoveWindowSubclass(window_, &Procedure, 0);
+    }
 
 protected:
     Shape Describe() const override {
-        return {L"BUTTON", BS_GROUPBOX, WS_EX_CONTROLPARENT,
-                Cp932ToWide(static_cast<TCaptioned&>(control_).Caption), control_.Place.height};
+        return {L"BUTTON", BS_GROUPBOX, WS_EX_CONTROLPARENT, Cp932ToWide(object_.Caption),
+                object_.Place.height};
     }
-    void Created() override {
-        original_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Procedure)));
-    }
+    void Created() override { SetWindowSubclass(window_, &Procedure, 0, 0); }
 
 private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* self = static_cast<GroupBoxPeer*>(Of(window));
-        if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR /*id*/, DWORD_PTR /*data*/) {
         switch (message) {
             case WM_COMMAND:
             case WM_NOTIFY:
@@ -55,22 +64,24 @@ private:
                 FillRect(reinterpret_cast<HDC>(wParam), &area, GetSysColorBrush(COLOR_BTNFACE));
                 return 1;
             }
+            case WM_NCDESTROY:
+                RemoveWindowSubclass(window, &Procedure, 0);
+                break;
             default:
                 break;
         }
-        return CallWindowProcW(self->original_, window, message, wParam, lParam);
+        return DefSubclassProc(window, message, wParam, lParam);
     }
-    WNDPROC original_ = nullptr;
 };
 
-class LabelPeer : public Win32ControlPeer {
+class LabelPeer : public PeerOf<TLabel> {
 public:
-    using Win32ControlPeer::Win32ControlPeer;
+    using PeerOf::PeerOf;
 
 protected:
     Shape Describe() const override {
-        return {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0,
-                Cp932ToWide(static_cast<TCaptioned&>(control_).Caption), control_.Place.height};
+        return {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, Cp932ToWide(object_.Caption),
+                control_.Place.height};
     }
     void Fit(HFONT font) override {
         // A label sizes itself to its text, as the form framework's labels
@@ -93,19 +104,19 @@ protected:
     }
 };
 
-class ButtonPeer : public Win32ControlPeer {
+class ButtonPeer : public PeerOf<TButton> {
 public:
     ButtonPeer(TButton& button, std::function<void(TButton&)> pressed)
-        : Win32ControlPeer(button), pressed_(std::move(pressed)) {}
+        : PeerOf(button), pressed_(std::move(pressed)) {}
     bool Command(int code) override {
         if (code != BN_CLICKED) return false;
-        pressed_(static_cast<TButton&>(control_));
+        pressed_(object_);
         return true;
     }
 
 protected:
     Shape Describe() const override {
-        auto& button = static_cast<TButton&>(control_);
+        auto& button = object_;
         return {L"BUTTON", static_cast<DWORD>(button.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
                 Cp932ToWide(button.Caption), control_.Place.height};
     }
@@ -114,15 +125,15 @@ private:
     std::function<void(TButton&)> pressed_;
 };
 
-class CheckBoxPeer : public Win32ControlPeer {
+class CheckBoxPeer : public PeerOf<TCheckBox> {
 public:
-    using Win32ControlPeer::Win32ControlPeer;
+    using PeerOf::PeerOf;
     void CheckedChanged(bool checked) override {
         SendMessageW(window_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     bool Command(int code) override {
         if (code != BN_CLICKED) return false;
-        auto& box = static_cast<TCheckBox&>(control_);
+        auto& box = object_;
         const bool ticked = SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED;
         if (ticked != box.Checked()) box.ClickedByUser();
         return true;
@@ -130,24 +141,23 @@ public:
 
 protected:
     Shape Describe() const override {
-        return {L"BUTTON", BS_AUTOCHECKBOX, 0,
-                Cp932ToWide(static_cast<TCheckBox&>(control_).Caption), control_.Place.height};
+        return {L"BUTTON", BS_AUTOCHECKBOX, 0, Cp932ToWide(object_.Caption), control_.Place.height};
     }
     void Created() override {
-        if (static_cast<TCheckBox&>(control_).Checked()) CheckedChanged(true);
+        if (object_.Checked()) CheckedChanged(true);
     }
 };
 
-class EditPeer : public Win32ControlPeer {
+class EditPeer : public PeerOf<TEdit> {
 public:
-    using Win32ControlPeer::Win32ControlPeer;
+    using PeerOf::PeerOf;
     void TextChanged(const std::string& text) override {
         Quietly([&] { SetWindowTextW(window_, Cp932ToWide(text).c_str()); });
     }
     bool Command(int code) override {
         if (code != EN_CHANGE) return false;
         if (Updating()) return true;
-        auto& edit = static_cast<TEdit&>(control_);
+        auto& edit = object_;
         const std::wstring typed = WindowText(window_);
         std::string text;
         const bool exact = WideToCp932(typed.c_str(), static_cast<int>(typed.size()), text);
@@ -165,14 +175,14 @@ public:
 
 protected:
     Shape Describe() const override {
-        auto& edit = static_cast<TEdit&>(control_);
+        auto& edit = object_;
         return {L"EDIT",
                 static_cast<DWORD>(ES_AUTOHSCROLL | (edit.ReadOnly ? ES_READONLY : 0) |
                                    (edit.PasswordChar != 0 ? ES_PASSWORD : 0)),
                 WS_EX_CLIENTEDGE, Cp932ToWide(edit.Text()), control_.Place.height};
     }
     void Created() override {
-        auto& edit = static_cast<TEdit&>(control_);
+        auto& edit = object_;
         if (edit.PasswordChar != 0) {
             SendMessageW(window_, EM_SETPASSWORDCHAR,
                          static_cast<WPARAM>(static_cast<unsigned char>(edit.PasswordChar)), 0);
@@ -180,16 +190,16 @@ protected:
     }
 };
 
-class ComboBoxPeer : public Win32ControlPeer {
+class ComboBoxPeer : public PeerOf<TComboBox> {
 public:
-    using Win32ControlPeer::Win32ControlPeer;
+    using PeerOf::PeerOf;
     void ItemIndexChanged(int index) override {
         Quietly([&] { SendMessageW(window_, CB_SETCURSEL, static_cast<WPARAM>(index), 0); });
     }
     bool Command(int code) override {
         if (code != CBN_SELCHANGE && code != CBN_EDITCHANGE) return false;
         if (Updating()) return true;
-        auto& combo = static_cast<TComboBox&>(control_);
+        auto& combo = object_;
         if (code == CBN_SELCHANGE) {
             combo.SelectedByUser(static_cast<int>(SendMessageW(window_, CB_GETCURSEL, 0, 0)));
         } else {
@@ -200,13 +210,13 @@ public:
 
 protected:
     Shape Describe() const override {
-        auto& combo = static_cast<TComboBox&>(control_);
+        auto& combo = object_;
         return {
             L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 0, std::wstring(),
             control_.Place.height + static_cast<int>(combo.Items.size()) * combo.ItemHeight + 4};
     }
     void Created() override {
-        auto& combo = static_cast<TComboBox&>(control_);
+        auto& combo = object_;
         for (const std::string& item : combo.Items) {
             SendMessageW(window_, CB_ADDSTRING, 0,
                          reinterpret_cast<LPARAM>(Cp932ToWide(item).c_str()));
@@ -218,7 +228,7 @@ protected:
         }
     }
     void Fit(HFONT) override {
-        auto& combo = static_cast<TComboBox&>(control_);
+        auto& combo = object_;
         if (combo.ItemHeight > 0)
             SendMessageW(window_, CB_SETITEMHEIGHT, 0, Scaled(combo.ItemHeight));
         // The selection field is sized so that the closed box is as high as
@@ -236,9 +246,9 @@ protected:
     }
 };
 
-class ListViewPeer : public Win32ControlPeer {
+class ListViewPeer : public PeerOf<TListView> {
 public:
-    using Win32ControlPeer::Win32ControlPeer;
+    using PeerOf::PeerOf;
     void RowAdded(const std::string& caption, const std::string& subItem) override {
         std::wstring first = Cp932ToWide(caption);
         std::wstring second = Cp932ToWide(subItem);
@@ -258,7 +268,7 @@ public:
         SendMessageW(window_, LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
     }
     LRESULT Notify(const NMHDR& header, bool& handled) override {
-        auto& list = static_cast<TListView&>(control_);
+        auto& list = object_;
         handled = true;
         switch (header.code) {
             case LVN_ITEMCHANGED: {
@@ -297,7 +307,7 @@ protected:
                 WS_EX_CLIENTEDGE, std::wstring(), control_.Place.height};
     }
     void Created() override {
-        auto& list = static_cast<TListView&>(control_);
+        auto& list = object_;
         SendMessageW(window_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
                      LVS_EX_FULLROWSELECT);
         int column = 0;
@@ -314,7 +324,7 @@ protected:
         for (const auto& row : list.Rows()) RowAdded(row.caption, row.subItem);
     }
     void Fit(HFONT) override {
-        auto& list = static_cast<TListView&>(control_);
+        auto& list = object_;
         int column = 0;
         for (const ListColumn& c : list.Columns) {
             SendMessageW(window_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column++),
@@ -372,20 +382,21 @@ void Win32ControlPeer::Quietly(const std::function<void()>& change) {
 std::unique_ptr<Win32ControlPeer> MakeControlPeer(TControl& control,
                                                   std::function<void(TButton&)> pressed) {
     switch (control.Kind()) {
+        // The kind tells the object's type: the one place it is cast.
         case ControlKind::GroupBox:
-            return std::make_unique<GroupBoxPeer>(control);
+            return std::make_unique<GroupBoxPeer>(static_cast<TGroupBox&>(control));
         case ControlKind::Label:
-            return std::make_unique<LabelPeer>(control);
+            return std::make_unique<LabelPeer>(static_cast<TLabel&>(control));
         case ControlKind::Button:
             return std::make_unique<ButtonPeer>(static_cast<TButton&>(control), std::move(pressed));
         case ControlKind::CheckBox:
-            return std::make_unique<CheckBoxPeer>(control);
+            return std::make_unique<CheckBoxPeer>(static_cast<TCheckBox&>(control));
         case ControlKind::Edit:
-            return std::make_unique<EditPeer>(control);
+            return std::make_unique<EditPeer>(static_cast<TEdit&>(control));
         case ControlKind::ComboBox:
-            return std::make_unique<ComboBoxPeer>(control);
+            return std::make_unique<ComboBoxPeer>(static_cast<TComboBox&>(control));
         case ControlKind::ListView:
-            return std::make_unique<ListViewPeer>(control);
+            return std::make_unique<ListViewPeer>(static_cast<TListView&>(control));
     }
     return nullptr;
 }

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/win32/ControlPeers.h"
 #include "platform/win32/Dpi.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/ModalLoop.h"
 #include "platform/win32/Text.h"
 
 namespace drovaly::win32 {
@@ -16,21 +18,8 @@ namespace {
 
 constexpr int kFirstControlId = 100;
 constexpr wchar_t kApplicationClass[] = L"TApplication";
-// The objects of the layer's windows, each found through a window property:
-// a form's window, and a window whose procedure is a bound instance.
+// The object of a form's window, found through a window property.
 constexpr wchar_t kFormProperty[] = L"Drovaly.Form";
-constexpr wchar_t kInstanceProperty[] = L"Drovaly.Procedure";
-
-struct EnabledWindows {
-    HWND except;
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectEnabled(HWND window, LPARAM parameter) {
-    auto* collect = reinterpret_cast<EnabledWindows*>(parameter);
-    if (window != collect->except && IsWindowEnabled(window)) collect->windows.push_back(window);
-    return TRUE;
-}
 
 }  // namespace
 
@@ -67,6 +56,13 @@ struct Win32Forms::FormWindow {
         }
         return nullptr;
     }
+    // The form window's messages, one handler each; true when handled.
+    bool OnCommand(WPARAM wParam, LPARAM lParam);
+    bool OnNotify(const NMHDR& header, LRESULT& result);
+    bool OnContextMenu(WPARAM wParam, LPARAM lParam);
+    void OnDpiChanged(WPARAM wParam, const RECT& suggested);
+    void OnClose();
+
     // The dialog navigation walks siblings in Z-order: put them in tab order.
     void OrderForTab() {
         std::map<HWND, std::vector<Win32ControlPeer*>> siblings;
@@ -253,49 +249,18 @@ void Win32Forms::Close(TForm& form) {
 Hwnd32 Win32Forms::ApplicationWindow() { return ToHwnd32(applicationWindow_); }
 
 IFormWindows::WindowProc Win32Forms::MakeWindowProc(std::function<void(TMessage&)> callback) {
-    procedures_.push_back(std::make_unique<ProcInstance>(ProcInstance{std::move(callback)}));
-    return reinterpret_cast<WindowProc>(procedures_.back().get());
+    return procedures_.Make(std::move(callback));
 }
 
-void Win32Forms::FreeWindowProc(WindowProc procedure) {
-    procedures_.erase(std::remove_if(procedures_.begin(), procedures_.end(),
-                                     [&](const std::unique_ptr<ProcInstance>& p) {
-                                         return reinterpret_cast<WindowProc>(p.get()) == procedure;
-                                     }),
-                      procedures_.end());
-}
+void Win32Forms::FreeWindowProc(WindowProc procedure) { procedures_.Free(procedure); }
 
 IFormWindows::WindowProc Win32Forms::SetWindowProc(Hwnd32 window, WindowProc procedure) {
-    HWND hwnd = ToHwnd(window);
-    for (auto& instance : procedures_) {
-        if (reinterpret_cast<WindowProc>(instance.get()) != procedure) continue;
-        SetPropW(hwnd, kInstanceProperty, instance.get());
-        return static_cast<WindowProc>(
-            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&InstanceThunk)));
-    }
-    // A procedure of the system's: the instance is taken out.
-    WindowProc old = static_cast<WindowProc>(
-        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, static_cast<LONG_PTR>(procedure)));
-    RemovePropW(hwnd, kInstanceProperty);
-    return old;
+    return procedures_.Set(ToHwnd(window), procedure);
 }
 
 std::intptr_t Win32Forms::CallWindowProc(WindowProc procedure, Hwnd32 window,
                                          const TMessage& message) {
-    return ::CallWindowProcW(reinterpret_cast<WNDPROC>(procedure), ToHwnd(window), message.Msg,
-                             message.WParam, message.LParam);
-}
-
-LRESULT CALLBACK Win32Forms::InstanceThunk(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
-    auto* instance = static_cast<ProcInstance*>(GetPropW(window, kInstanceProperty));
-    if (instance == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    TMessage m;
-    m.Msg = message;
-    m.WParam = wParam;
-    m.LParam = lParam;
-    instance->callback(m);
-    return m.Result;
+    return WindowProcInstances::Call(procedure, ToHwnd(window), message);
 }
 
 void Win32Forms::ShowWindow(Hwnd32 window, int command) { ::ShowWindow(ToHwnd(window), command); }
@@ -323,31 +288,10 @@ int Win32Forms::RunModal(TForm& form) {
     auto it = forms_.find(&form);
     if (it == forms_.end()) return kModalResultCancel;
     FormWindow* fw = it->second.get();
-    HWND window = fw->window;
-
-    // The other windows of the program take no input while the form is up.
-    EnabledWindows collect{window, {}};
-    EnumThreadWindows(GetCurrentThreadId(), &CollectEnabled, reinterpret_cast<LPARAM>(&collect));
-    for (HWND w : collect.windows) EnableWindow(w, FALSE);
-
     fw->modal = true;
     fw->modalResult = kModalResultNone;
-    ::ShowWindow(window, SW_SHOWNORMAL);
-    ::SetForegroundWindow(window);
-    if (HWND first = GetNextDlgTabItem(window, nullptr, FALSE)) SetFocus(first);
-
-    while (fw->modalResult == kModalResultNone) {
-        if (!application_.HandleOne()) {
-            fw->modalResult = kModalResultCancel;
-            break;
-        }
-    }
-    const int result = fw->modalResult;
+    const int result = RunModalLoop(application_, fw->window, fw->modalResult);
     fw->modal = false;
-    for (HWND w : collect.windows) {
-        if (IsWindow(w)) EnableWindow(w, TRUE);
-    }
-    ::ShowWindow(window, SW_HIDE);
     return result;
 }
 
@@ -371,6 +315,61 @@ LRESULT CALLBACK Win32Forms::ApplicationProc(HWND window, UINT message, WPARAM w
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+bool Win32Forms::FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    if (lParam == 0 && (id == IDOK || id == IDCANCEL)) {
+        // Enter and Esc, as the dialog navigation reports them.
+        if (TButton* button = FindButton(id == IDOK)) Press(*button);
+        return true;
+    }
+    Win32ControlPeer* peer = ById(id);
+    return peer != nullptr && peer->Command(HIWORD(wParam));
+}
+
+bool Win32Forms::FormWindow::OnNotify(const NMHDR& header, LRESULT& result) {
+    Win32ControlPeer* peer = ById(static_cast<int>(header.idFrom));
+    if (peer == nullptr) return false;
+    bool handled = false;
+    result = peer->Notify(header, handled);
+    return handled;
+}
+
+bool Win32Forms::FormWindow::OnContextMenu(WPARAM wParam, LPARAM lParam) {
+    Win32ControlPeer* peer = Win32ControlPeer::Of(reinterpret_cast<HWND>(wParam));
+    if (peer == nullptr || peer->Control().PopupMenu == nullptr) return false;
+    POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (lParam == -1) {  // from the keyboard: at the control
+        RECT r;
+        GetWindowRect(peer->Window(), &r);
+        at = {r.left + 8, r.top + 8};
+    }
+    PopupMenuAt(*peer->Control().PopupMenu, window, at);
+    return true;
+}
+
+void Win32Forms::FormWindow::OnDpiChanged(WPARAM wParam, const RECT& suggested) {
+    // Moved to a monitor of another DPI, or its DPI changed: the suggested
+    // rectangle as given, the controls and fonts scaled from the 96-DPI
+    // layout anew.
+    dpi = LOWORD(wParam);
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(window, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(owner->Font(form->FontName, form->FontHeight, dpi)),
+                 TRUE);
+    for (auto& peer : peers) {
+        peer->Rescale(dpi, owner->Font(form->FontName, peer->Control().FontHeight, dpi));
+    }
+}
+
+void Win32Forms::FormWindow::OnClose() {
+    if (modal) {
+        modalResult = kModalResultCancel;
+    } else if (owner->onClose) {
+        owner->onClose(*form);
+    }
+}
+
 LRESULT CALLBACK Win32Forms::FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
@@ -380,66 +379,22 @@ LRESULT CALLBACK Win32Forms::FormProc(HWND window, UINT message, WPARAM wParam, 
     if (fw == nullptr) return DefWindowProcW(window, message, wParam, lParam);
 
     switch (message) {
-        case WM_COMMAND: {
-            const int id = LOWORD(wParam);
-            if (lParam == 0 && (id == IDOK || id == IDCANCEL)) {
-                // Enter and Esc, as the dialog navigation reports them.
-                if (TButton* button = fw->FindButton(id == IDOK)) fw->Press(*button);
-                return 0;
-            }
-            if (Win32ControlPeer* peer = fw->ById(id);
-                peer != nullptr && peer->Command(HIWORD(wParam))) {
-                return 0;
-            }
+        case WM_COMMAND:
+            if (fw->OnCommand(wParam, lParam)) return 0;
             break;
-        }
         case WM_NOTIFY: {
-            const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
-            if (Win32ControlPeer* peer = fw->ById(static_cast<int>(header.idFrom))) {
-                bool handled = false;
-                const LRESULT result = peer->Notify(header, handled);
-                if (handled) return result;
-            }
+            LRESULT result = 0;
+            if (fw->OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result)) return result;
             break;
         }
-        case WM_CONTEXTMENU: {
-            Win32ControlPeer* peer = Win32ControlPeer::Of(reinterpret_cast<HWND>(wParam));
-            if (peer == nullptr || peer->Control().PopupMenu == nullptr) break;
-            POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            if (lParam == -1) {  // from the keyboard: at the control
-                RECT r;
-                GetWindowRect(peer->Window(), &r);
-                at = {r.left + 8, r.top + 8};
-            }
-            PopupMenuAt(*peer->Control().PopupMenu, window, at);
+        case WM_CONTEXTMENU:
+            if (fw->OnContextMenu(wParam, lParam)) return 0;
+            break;
+        case WM_DPICHANGED:
+            fw->OnDpiChanged(wParam, *reinterpret_cast<const RECT*>(lParam));
             return 0;
-        }
-        case WM_DPICHANGED: {
-            // Moved to a monitor of another DPI, or its DPI changed: the
-            // suggested rectangle as given, the controls and fonts scaled
-            // from the 96-DPI layout anew.
-            fw->dpi = LOWORD(wParam);
-            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(window, nullptr, suggested.left, suggested.top,
-                         suggested.right - suggested.left, suggested.bottom - suggested.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            Win32Forms& forms = *fw->owner;
-            SendMessageW(window, WM_SETFONT,
-                         reinterpret_cast<WPARAM>(
-                             forms.Font(fw->form->FontName, fw->form->FontHeight, fw->dpi)),
-                         TRUE);
-            for (auto& peer : fw->peers) {
-                peer->Rescale(fw->dpi,
-                              forms.Font(fw->form->FontName, peer->Control().FontHeight, fw->dpi));
-            }
-            return 0;
-        }
         case WM_CLOSE:
-            if (fw->modal) {
-                fw->modalResult = kModalResultCancel;
-            } else if (fw->owner->onClose) {
-                fw->owner->onClose(*fw->form);
-            }
+            fw->OnClose();
             return 0;
         case WM_NCDESTROY:
             RemovePropW(window, kFormProperty);

@@ -8,12 +8,15 @@
 
 #include "platform/Forms.h"
 #include "platform/win32/Win32Application.h"
+#include "platform/win32/WindowProcInstances.h"
 
 namespace drovaly::win32 {
 
 // The form framework on plain Win32: a window for each of the system's
-// forms, with a peer for each of its controls (see ControlPeers.h); the
-// application window with the taskbar entry; modal showing.
+// forms, made for the DPI with its fonts and a peer for each of its controls
+// (see ControlPeers.h), and the routing of the form window's messages to the
+// peers; the application window with the taskbar entry. The procedure
+// instances and the modal loop have files of their own.
 class Win32Forms : public IFormWindows, public IModalRunner {
 public:
     Win32Forms(Win32Application& application, const std::string& applicationTitle, HICON icon);
@@ -51,10 +54,6 @@ public:
     struct FormWindow;
 
 private:
-    struct ProcInstance {
-        std::function<void(TMessage&)> callback;
-    };
-    static LRESULT CALLBACK InstanceThunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
@@ -68,7 +67,7 @@ private:
     TForm* mainForm_ = nullptr;
     std::map<TForm*, std::unique_ptr<FormWindow>> forms_;
     std::map<std::pair<std::string, int>, HFONT> fonts_;
-    std::vector<std::unique_ptr<ProcInstance>> procedures_;
+    WindowProcInstances procedures_;
 };
 
 }  // namespace drovaly::win32

@@ -6,6 +6,7 @@
 
 #include "texts/Texts.h"
 #include "fakes/FakePlatform.h"
+#include "hiding/WindowHider.h"
 
 namespace drovaly {
 namespace {
@@ -224,6 +225,50 @@ TEST(HideRestore, PassListSeesAtMost256Windows) {
     EXPECT_EQ(h.application.sleeps.size(), 11u);
     EXPECT_EQ(h.desktop.CountRequests(kSwHide), 300 + 11 * 256);
     EXPECT_EQ(h.form.Hider.HiddenCount, 300);
+}
+
+// The hider alone, without a form: the restore asks its password gate, and
+// nothing else stands between a trigger and the windows.
+TEST(WindowHiderAlone, TheRestoreAsksItsGate) {
+    struct Row {
+        const char* name;
+        bool required;
+        bool asking;     // a question is open
+        bool confirmed;  // the answer of the question
+        int questions;
+        bool shown;
+    } rows[] = {
+        {"no password", false, false, false, 0, true},
+        {"the right password", true, false, true, 1, true},
+        {"a wrong or cancelled one", true, false, false, 1, false},
+        {"a question already open", true, true, true, 0, false},
+        {"a question open, no password", false, true, true, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeDesktop desktop;
+        fakes::FakeApplication application{desktop};
+        fakes::PosixFileSystem files;
+        fakes::FakeRegistry registry;
+        fakes::FakeModule module;
+        fakes::FakeMessageBoxes boxes;
+        int questions = 0;
+        WindowHider hider(HiderPlatform{desktop, application, files, registry, module, boxes},
+                          PasswordGate{[&] { return row.asking; },
+                                       [&] {
+                                           ++questions;
+                                           return row.confirmed;
+                                       }});
+        const Hwnd32 window = desktop.AddWindow({});
+        hider.ToggleWindows();
+        ASSERT_FALSE(desktop.Visible(window));
+        hider.SetPasswordRequired(row.required);
+        hider.ToggleWindows();
+        EXPECT_EQ(questions, row.questions);
+        EXPECT_EQ(desktop.Visible(window), row.shown);
+        EXPECT_EQ(hider.WindowsHidden, row.shown ? 0 : 1);
+        EXPECT_TRUE(boxes.shown.empty());
+    }
 }
 
 struct GateRow {

@@ -15,7 +15,7 @@ void TForm1::SaveSettings() {
         return;
     }
     // The load told the user that this run leaves the file as it is.
-    if (SettingsState == SettingsFileState::Kept) return;
+    if (SettingsKept) return;
 
     SettingsData data;
     data.triggerKey = Trigger.TriggerKey;
@@ -30,23 +30,20 @@ void TForm1::SaveSettings() {
     data.residentFlag = CheckBox1.Checked() ? -1 : 0;
     data.password = ScramblePassword(Edit2.Text());
     data.excludedPaths = Hider.ExcludedPaths;
-    if (SaveSettingsFile(platform_.files, platform_.application, data)) {
-        SettingsState = SettingsFileState::Loaded;
-        return;
-    }
-    Tell(SaveFailureTold, texts::kSaveFailed);
+    if (SaveSettingsFile(platform_.files, platform_.application, data) || SaveFailureTold) return;
+    SaveFailureTold = true;
+    TellUser(platform_.messageBoxes, texts::kSaveFailed, Ending);
 }
 
 void TForm1::LoadSettings() {
     SettingsLoading = true;
     const SettingsLoad load = LoadSettingsFile(platform_.files, platform_.application);
-    SettingsState = load.state;
-    SettingsSetAsideAs = load.setAsideAs;
+    SettingsKept = load.state == SettingsFileState::Kept;
     if (load.state == SettingsFileState::SetAside) {
-        Tell(SettingsNoticeTold, std::string(texts::kSettingsSetAsideHead) + load.setAsideAs +
-                                     texts::kSettingsSetAsideTail);
-    } else if (load.state == SettingsFileState::Kept) {
-        Tell(SettingsNoticeTold, texts::kSettingsKept);
+        TellUser(platform_.messageBoxes, std::string(texts::kSettingsSetAsideHead) +
+                                             load.setAsideAs + texts::kSettingsSetAsideTail);
+    } else if (SettingsKept) {
+        TellUser(platform_.messageBoxes, texts::kSettingsKept);
     }
     ApplySettings(load.decoded);
     SettingsLoading = false;

@@ -162,16 +162,6 @@ void TForm1::FormDestroy() {
     MutexHandle = 0;
 }
 
-void TForm1::Tell(bool& told, const std::string& text) {
-    if (told) return;
-    told = true;
-    if (Ending) {
-        platform_.messageBoxes.ShowUnowned(text, texts::kApplicationTitle, kMbIconWarning);
-    } else {
-        platform_.messageBoxes.ShowDetached(text, texts::kApplicationTitle, kMbIconWarning);
-    }
-}
-
 void ShowMessageBox(IMessageBoxes& boxes, const std::string& text, const std::string& caption,
                     unsigned type) {
     boxes.Show(text, caption, type);

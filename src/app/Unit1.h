@@ -57,16 +57,14 @@ public:
     IMutexes::Handle MutexHandle = 0;
     IFormWindows::WindowProc WndProcInstance = 0;
     IFormWindows::WindowProc OldWndProc = 0;
-    // What the start-up found in settings.dat, and the name it gave a file
-    // it could not read.
-    SettingsFileState SettingsState = SettingsFileState::Absent;
-    std::string SettingsSetAsideAs;
+    // settings.dat could not be read whole nor be set aside: the start-up
+    // told the user that this run leaves it as it is, and no save writes it.
+    bool SettingsKept = false;
     // True while LoadSettings runs; a save asked for meanwhile is pending
     // and follows the load.
     bool SettingsLoading = false;
     bool SavePending = false;
-    // Each failure the user is told of is told once a run.
-    bool SettingsNoticeTold = false;
+    // A save that fails is told once a run.
     bool SaveFailureTold = false;
     // True from the start of the shutdown: a box shown then is waited for,
     // as the program would end under a box on a thread of its own.
@@ -147,10 +145,6 @@ public:
 
     // --- hide and restore ----------------------------------------------------
     void CheckBox2Click();
-
-    // Tells the user of a failure in a message box of the program's own,
-    // unless told is already set; the program goes on meanwhile.
-    void Tell(bool& told, const std::string& text);
 
 private:
     // Puts what the load read whole into the controls and the state, running

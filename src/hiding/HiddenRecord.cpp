@@ -64,8 +64,6 @@ bool DecodeHiddenRecord(const std::string& bytes, int capacity, HiddenRecord& re
     if (bytes.size() != body + kChecksumSize) return false;
     if (GetLe32(p + body) != Fnv1a(p, body)) return false;
 
-    record.passwordRequired = (flags & kPasswordFlag) != 0;
-    record.entries.clear();
     std::vector<HiddenRecordEntry> entries;
     for (std::uint32_t i = 0; i < count; ++i) {
         const unsigned char* entry = p + kHeadSize + entrySize * i;
@@ -74,6 +72,8 @@ bool DecodeHiddenRecord(const std::string& bytes, int capacity, HiddenRecord& re
         entries.push_back(HiddenRecordEntry{
             GetLe32(entry), WindowIdentity{GetLe32(entry + 4), GetLe64(entry + 8)}, entryFlags});
     }
+    // Filled only once the whole record has passed.
+    record.passwordRequired = (flags & kPasswordFlag) != 0;
     record.entries = std::move(entries);
     return true;
 }

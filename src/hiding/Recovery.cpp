@@ -30,13 +30,12 @@ void WindowHider::WriteHiddenRecord() {
     }
     // One value replaced in one step: a crash at any moment leaves the last
     // whole record.
-    if (!platform_.registry.WriteSessionValue(HiddenRecordName(), EncodeHiddenRecord(record))) {
-        if (!recordFailureTold_) {
-            recordFailureTold_ = true;
-            platform_.messageBoxes.ShowDetached(texts::kRecordFailed, texts::kApplicationTitle,
-                                                kMbIconWarning);
-        }
+    if (platform_.registry.WriteSessionValue(HiddenRecordName(), EncodeHiddenRecord(record)) ||
+        recordFailureTold_) {
+        return;
     }
+    recordFailureTold_ = true;
+    TellUser(platform_.messageBoxes, texts::kRecordFailed);
 }
 
 void WindowHider::DeleteHiddenRecord() {

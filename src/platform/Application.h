@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Types.h"
+#include "texts/Texts.h"
+
 namespace drovaly {
 
 // The application object's services that the logic uses.
@@ -33,5 +36,18 @@ public:
     virtual void ShowDetached(const std::string& text, const std::string& caption,
                               unsigned type) = 0;
 };
+
+// Tells the user of a failure in a warning box of the program's own, with the
+// program's name as caption. The box runs on a thread of its own, so that the
+// program (and the triggers) go on while the user reads it; wait: the caller
+// waits for the box instead, as when the program is ending and a box on a
+// thread of its own would end with it.
+inline void TellUser(IMessageBoxes& boxes, const std::string& text, bool wait = false) {
+    if (wait) {
+        boxes.ShowUnowned(text, texts::kApplicationTitle, kMbIconWarning);
+    } else {
+        boxes.ShowDetached(text, texts::kApplicationTitle, kMbIconWarning);
+    }
+}
 
 }  // namespace drovaly

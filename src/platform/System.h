@@ -12,10 +12,6 @@ public:
     // Creates the mutex, or opens it when it exists; 0 on failure. existed
     // tells, in the same step, whether it was there already.
     virtual Handle Create(const std::string& name, bool& existed) = 0;
-    Handle Create(const std::string& name) {
-        bool existed = false;
-        return Create(name, existed);
-    }
     virtual void Close(Handle handle) = 0;
 };
 

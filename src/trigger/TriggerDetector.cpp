@@ -78,8 +78,7 @@ void TriggerDetector::HandleKeyboard(const RawInputEvent& event) {
 void TriggerDetector::HandleMouse(std::uint32_t buttons) {
     if ((buttons & MouseButtonMask) == 0) return;
 
-    IRawInput& input = input_;
-    const std::uint32_t now = input.GetTickCount();
+    const std::uint32_t now = input_.GetTickCount();
     if (now - LastMouseTick > kDoubleClickWindow) MouseClickCount = 0;
     if (MouseClickCount < std::numeric_limits<std::int32_t>::max()) ++MouseClickCount;
 
@@ -92,7 +91,7 @@ void TriggerDetector::HandleMouse(std::uint32_t buttons) {
         fire_();
         MouseClickCount = 0;
     }
-    LastMouseTick = input.GetTickCount();
+    LastMouseTick = input_.GetTickCount();
 }
 
 }  // namespace drovaly

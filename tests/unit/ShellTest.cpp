@@ -157,7 +157,8 @@ TEST(TrayIcon, TheShellAnnouncingItselfAgainNeverTouchesTheCaption) {
 
 TEST(StartUp, StepsInTheirOrder) {
     FormOnFakes f;
-    f.form.MutexHandle = f.mutexes.Create(texts::kMutexName);  // as the entry gives it
+    bool existed = false;
+    f.form.MutexHandle = f.mutexes.Create(texts::kMutexName, existed);  // as the entry gives it
     f.mutexes.log.clear();
     f.files.WriteAll("HWND.dat", "HWND\x01\x00\x00\x00\x05\x00\x00\x00");
     ASSERT_TRUE(f.form.FormCreate());

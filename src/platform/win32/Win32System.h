@@ -9,7 +9,6 @@ namespace drovaly::win32 {
 
 class Win32Mutexes : public IMutexes {
 public:
-    using IMutexes::Create;
     Handle Create(const std::string& name, bool& existed) override;
     void Close(Handle handle) override;
 };

@@ -1,10 +1,10 @@
 #include "platform/win32/Win32Application.h"
 
-#include <memory>
 #include <string>
 
 #include "platform/win32/Handles.h"
 #include "platform/win32/Text.h"
+#include "platform/win32/Threads.h"
 
 namespace drovaly::win32 {
 
@@ -76,34 +76,13 @@ void Win32MessageBoxes::ShowUnowned(const std::string& text, const std::string& 
     MessageBoxW(nullptr, Cp932ToWide(text).c_str(), Cp932ToWide(caption).c_str(), type);
 }
 
-namespace {
-
-struct DetachedBox {
-    std::wstring text;
-    std::wstring caption;
-    unsigned type;
-};
-
-DWORD WINAPI ShowDetachedBox(void* parameter) {
-    std::unique_ptr<DetachedBox> box(static_cast<DetachedBox*>(parameter));
-    MessageBoxW(nullptr, box->text.c_str(), box->caption.c_str(), box->type | MB_SETFOREGROUND);
-    return 0;
-}
-
-}  // namespace
-
 void Win32MessageBoxes::ShowDetached(const std::string& text, const std::string& caption,
                                      unsigned type) {
-    auto box =
-        std::make_unique<DetachedBox>(DetachedBox{Cp932ToWide(text), Cp932ToWide(caption), type});
-    HANDLE thread = CreateThread(nullptr, 0, &ShowDetachedBox, box.get(), 0, nullptr);
-    if (thread != nullptr) {
-        box.release();  // the thread owns it now
-        CloseHandle(thread);
-        return;
-    }
+    const auto show = [text = Cp932ToWide(text), caption = Cp932ToWide(caption), type] {
+        MessageBoxW(nullptr, text.c_str(), caption.c_str(), type | MB_SETFOREGROUND);
+    };
     // Without a thread the box is still shown, on this one.
-    ShowDetachedBox(box.release());
+    if (!RunOnThreadOfItsOwn(show)) show();
 }
 
 }  // namespace drovaly::win32

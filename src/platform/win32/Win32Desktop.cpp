@@ -5,10 +5,11 @@
 
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/win32/Handles.h"
+#include "platform/win32/Threads.h"
 #include "platform/win32/Text.h"
 
 namespace drovaly::win32 {
@@ -156,22 +157,9 @@ bool Win32Desktop::IsTopmost(Hwnd32 window) {
     return (GetWindowLongW(ToHwnd(window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
-namespace {
-
-DWORD WINAPI RunJob(LPVOID parameter) {
-    std::unique_ptr<std::function<void()>> job(static_cast<std::function<void()>*>(parameter));
-    (*job)();
-    return 0;
-}
-
-}  // namespace
-
 void Win32Desktop::RunDetached(std::function<void()> job) {
-    auto owned = std::make_unique<std::function<void()>>(std::move(job));
-    HANDLE thread = CreateThread(nullptr, 0, &RunJob, owned.get(), 0, nullptr);
-    if (thread == nullptr) return;  // the job is dropped: what it puts back is only order
-    owned.release();
-    CloseHandle(thread);
+    // Without a thread the job is dropped: what it puts back is only order.
+    RunOnThreadOfItsOwn(std::move(job));
 }
 
 bool Win32Desktop::PlaceBelow(Hwnd32 window, Hwnd32 above) {

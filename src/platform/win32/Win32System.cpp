@@ -5,6 +5,12 @@
 #include "platform/win32/Text.h"
 
 namespace drovaly::win32 {
+namespace {
+
+// UTF-16 as Win32 takes it: wchar_t is 16 bits on Windows.
+std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+
+}  // namespace
 
 IMutexes::Handle Win32Mutexes::Create(const std::string& name, bool& existed) {
     HANDLE mutex = CreateMutexW(nullptr, FALSE, Cp932ToWide(name).c_str());
@@ -26,7 +32,7 @@ bool Win32Registry::OpenRunKey(Key& key) {
 }
 
 bool Win32Registry::SetStringValue(Key key, const std::string& name, const std::u16string& data) {
-    const std::wstring text(data.begin(), data.end());
+    const std::wstring text = Wide(data);
     const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
     return RegSetValueExW(reinterpret_cast<HKEY>(key), Cp932ToWide(name).c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(text.c_str()), bytes) == ERROR_SUCCESS;
@@ -43,8 +49,6 @@ namespace {
 // Created volatile: the system keeps it, and every value in it, in memory
 // only, and it is gone after a restart, when no window handle means anything.
 constexpr wchar_t kSessionKey[] = L"Software\\Drovaly";
-
-std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
 }  // namespace
 

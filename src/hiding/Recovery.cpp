@@ -53,10 +53,13 @@ bool WindowHider::RecoverHiddenWindows() {
     std::string bytes;
     const bool inSession = platform_.registry.ReadSessionValue(HiddenRecordName(), bytes);
     if (inSession) take(bytes);
-    // The record an earlier version left beside the executable.
+    // The record an earlier version left beside the executable; a start
+    // without one asks the folder nothing more.
     IFileSystem& files = platform_.files;
     bytes.clear();
-    if (auto file = files.Open(kHiddenRecordFile, FileAccess::Read, FileCreation::OpenExisting)) {
+    FileError error = FileError::None;
+    if (auto file = files.Open(kHiddenRecordFile, FileAccess::Read, FileCreation::OpenExisting,
+                               FileShare::None, error)) {
         // A whole record of the largest list is a little over 20 KiB; a larger
         // file cannot be one.
         char buffer[4096];
@@ -66,7 +69,7 @@ bool WindowHider::RecoverHiddenWindows() {
         }
     }
     const bool fromFile = take(bytes);
-    files.Delete(kHiddenRecordFile);
+    if (error != FileError::NotFound) files.Delete(kHiddenRecordFile);
 
     IDesktop& desktop = platform_.desktop;
     ProcessLooks looks(desktop, ExcludedPaths);

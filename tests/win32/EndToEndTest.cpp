@@ -165,9 +165,23 @@ TEST(Desk, TheRestoreGivesBackEachWindowsStateTheStackingAndTheFocus) {
     auto w = ReadHelperWindows(list);
     ASSERT_EQ(w.size(), 4u) << "the helper did not report its desk";
     const std::vector<HWND> desk{w["back"], w["maximised"], w["minimised"], w["front"]};
+    // The window server carries out an activation and the showing of a
+    // window on the window's own thread, after the focus has moved, and the
+    // stacking of the desk goes on changing for a moment: the desk is as the
+    // user left it once the front window has the focus and the stacking has
+    // stayed the same for a while. The hide records the stacking of that
+    // moment.
+    std::vector<HWND> lastStacking;
+    DWORD stableSince = 0;
     auto frontHasFocus = [&] {
-        SetForegroundWindow(w["front"]);
-        return GetForegroundWindow() == w["front"];
+        if (GetForegroundWindow() != w["front"]) SetForegroundWindow(w["front"]);
+        const std::vector<HWND> stacking = StackingOf(desk);
+        if (stacking != lastStacking) {
+            lastStacking = stacking;
+            stableSince = GetTickCount();
+        }
+        return GetForegroundWindow() == w["front"] && stacking.size() == desk.size() &&
+               GetTickCount() - stableSince >= 500;
     };
     ASSERT_TRUE(WaitUntil(frontHasFocus));
     const std::vector<HWND> before = StackingOf(desk);
@@ -182,7 +196,7 @@ TEST(Desk, TheRestoreGivesBackEachWindowsStateTheStackingAndTheFocus) {
     // Esc pressed while the user works in the front window.
     ASSERT_TRUE(RepeatUntil(
         [&] {
-            frontHasFocus();
+            WaitUntil(frontHasFocus);
             TapKey(VK_ESCAPE);
         },
         [&] { return deskShown(false); }, milliseconds(3000)))

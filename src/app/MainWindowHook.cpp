@@ -34,6 +34,9 @@ void TForm1::NewWndProc(TMessage& message) {
             // steps: the settings are written now. An end of session that
             // is called off (WM_ENDSESSION with 0) writes nothing.
             if (message.Msg == kWmQueryEndSession || message.WParam != 0) SaveSettings();
+            // The session ends with the program: a helper putting a desk
+            // back stops too.
+            if (message.Msg == kWmEndSession && message.WParam != 0) Hider.Shutdown();
             break;
         case kWmSysCommand:
             if ((message.WParam & 0xFFF0) == kScMinimize) {

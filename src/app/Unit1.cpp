@@ -150,6 +150,7 @@ bool TForm1::FormCreate() {
 
 void TForm1::FormDestroy() {
     Ending = true;
+    Hider.Shutdown();
     SaveSettings();
     SetTrayIcon(platform_.notifyIcon, platform_.formWindows, *this, false);
     if (WndProcInstance != 0) {

@@ -27,16 +27,19 @@ std::vector<Hwnd32> CurrentOrder(IDesktop& desktop, const std::vector<Hwnd32>& w
 
 // The windows that have acted on their show requests, once none is still
 // on its way (or the wait is over); empty when a later toggle has begun.
-// Each look asks only about the first window still on its way: asking about
-// every window at every look would keep the window server, which is carrying
-// out the shows, busy with questions.
+// The requests went out bottom window first, and each program's thread
+// carries out its own in that order, so each look asks only about the first
+// window still on its way in that order: asking about every window at every
+// look would keep the window server, which is carrying out the shows, busy
+// with questions.
 std::vector<Hwnd32> WaitForShows(IDesktop& desktop, const std::vector<Hwnd32>& windows,
                                  const ToggleGeneration& generation, std::uint32_t mine) {
     std::size_t settled = 0;
+    const auto next = [&] { return windows[windows.size() - 1 - settled]; };
     for (int pause = 0;; ++pause) {
         if (generation.load() != mine) return {};
         while (settled < windows.size() &&
-               (desktop.IsWindowVisible(windows[settled]) || !desktop.IsWindow(windows[settled]))) {
+               (desktop.IsWindowVisible(next()) || !desktop.IsWindow(next()))) {
             ++settled;
         }
         if (settled == windows.size() || pause >= kDeskOrderPauses) break;
@@ -49,16 +52,25 @@ std::vector<Hwnd32> WaitForShows(IDesktop& desktop, const std::vector<Hwnd32>& w
     return shown;
 }
 
-// Activation brings a window to the top of its band. The window's own thread
-// carries it out, later than the foreground changes hands: wait until the
-// window is above the others of its band.
-void GiveFocusBack(IDesktop& desktop, Hwnd32 focus, const std::vector<Hwnd32>& band) {
-    if (desktop.GetForegroundWindow() == focus || !desktop.SetForegroundWindow(focus)) return;
-    for (int pause = 0; pause < kDeskOrderPauses; ++pause) {
+// Gives the focus back. Activation brings a window to the top of its band,
+// carried out by the window's own thread, later than the foreground changes
+// hands, or (under Wine) not at all. Where the window was on top of its band
+// at the trigger, that raise leaves the stacking as it was, whenever it
+// comes. Where it was below another window of its band, the raise would undo
+// the restacking: it is waited for, briefly, so that the restacking comes
+// after it. False when a later toggle has begun.
+bool GiveFocusBack(IDesktop& desktop, Hwnd32 focus, const std::vector<Hwnd32>& band,
+                   const ToggleGeneration& generation, std::uint32_t mine) {
+    if (generation.load() != mine) return false;
+    if (desktop.GetForegroundWindow() == focus || !desktop.SetForegroundWindow(focus)) return true;
+    if (band.empty() || band.front() == focus) return true;
+    for (int pause = 0; pause < kRaisePauses; ++pause) {
+        if (generation.load() != mine) return false;
         const std::vector<Hwnd32> current = CurrentOrder(desktop, band);
-        if (current.empty() || current.front() == focus) return;
+        if (current.empty() || current.front() == focus) return true;
         desktop.Pause(kDeskOrderPause);
     }
+    return generation.load() == mine;
 }
 
 }  // namespace
@@ -72,17 +84,16 @@ void PutBackDeskOrder(IDesktop& desktop, const DeskOrder& order, const ToggleGen
     std::vector<bool> topmost(shown.size());
     for (std::size_t i = 0; i < shown.size(); ++i) topmost[i] = desktop.IsTopmost(shown[i]);
 
-    // The focus comes before the stacking, which then puts the window it
+    // The focus comes before the stacking, which then puts a window it
     // raised back in its place.
     const auto focus = std::find(shown.begin(), shown.end(), order.focus);
     if (focus != shown.end()) {
-        if (generation.load() != mine) return;
         const bool focusTopmost = topmost[static_cast<std::size_t>(focus - shown.begin())];
-        std::vector<Hwnd32> band;
+        std::vector<Hwnd32> band;  // the focus window's band, as at the trigger
         for (std::size_t i = 0; i < shown.size(); ++i) {
             if (topmost[i] == focusTopmost) band.push_back(shown[i]);
         }
-        GiveFocusBack(desktop, order.focus, band);
+        if (!GiveFocusBack(desktop, order.focus, band, generation, mine)) return;
     }
 
     // Each window goes directly below its predecessor, unless it is there
@@ -91,6 +102,7 @@ void PutBackDeskOrder(IDesktop& desktop, const DeskOrder& order, const ToggleGen
     // that is still carrying out an earlier change can undo a placement, so
     // the order is looked at again after each round.
     for (int round = 0; round < kDeskOrderRounds; ++round) {
+        if (generation.load() != mine) return;
         std::vector<Hwnd32> current = CurrentOrder(desktop, shown);
         bool placed = false;
         for (std::size_t i = 1; i < shown.size(); ++i) {
@@ -105,7 +117,7 @@ void PutBackDeskOrder(IDesktop& desktop, const DeskOrder& order, const ToggleGen
             above = std::find(current.begin(), current.end(), shown[i - 1]);
             current.insert(above == current.end() ? current.end() : above + 1, shown[i]);
         }
-        if (!placed) return;
+        if (!placed || generation.load() != mine) return;
         desktop.Pause(kDeskOrderPause);
     }
 }

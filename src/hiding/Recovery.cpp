@@ -20,7 +20,7 @@ const std::u16string& WindowHider::HiddenRecordName() {
     return *hiddenRecordName_;
 }
 
-void WindowHider::WriteHiddenRecord() {
+bool WindowHider::WriteHiddenRecord() {
     HiddenRecord record;
     record.passwordRequired = PasswordRequired != 0;
     record.entries.reserve(static_cast<std::size_t>(HiddenCount));
@@ -30,12 +30,16 @@ void WindowHider::WriteHiddenRecord() {
     }
     // One value replaced in one step: a crash at any moment leaves the last
     // whole record.
-    if (platform_.registry.WriteSessionValue(HiddenRecordName(), EncodeHiddenRecord(record)) ||
-        recordFailureTold_) {
-        return;
+    if (platform_.registry.WriteSessionValue(HiddenRecordName(), EncodeHiddenRecord(record))) {
+        return true;
     }
-    recordFailureTold_ = true;
-    TellUser(platform_.messageBoxes, texts::kRecordFailed);
+    // Told once a run, once the desk is shown again: a box now would come up
+    // in front of whoever the desk is hidden from.
+    if (!recordFailureTold_) {
+        recordFailureTold_ = true;
+        recordFailurePending_ = true;
+    }
+    return false;
 }
 
 void WindowHider::DeleteHiddenRecord() {

@@ -5,6 +5,7 @@
 #include "hiding/HiddenRecord.h"
 #include "hiding/WindowHider.h"
 #include "hiding/WindowSelection.h"
+#include "texts/Texts.h"
 
 namespace drovaly {
 namespace {
@@ -147,25 +148,47 @@ void WindowHider::RestoreWindows() {
                   looks.IdentityOf(HiddenWindows[i]) == HiddenIdentities[i];
     }
     // Shown in the state each kept while hidden, and without activation, so
-    // that no window takes the focus or the top along the way.
+    // that no window takes the focus along the way. The first collection's
+    // windows are asked bottom window first: a window shown comes on top of
+    // the others (as a mapped window does under Wine), so each program's
+    // windows come back in their stacking as its thread carries the requests
+    // out, and nothing is left to restack. The windows found after the
+    // trigger come last, above the desk.
     DeskOrder order;
-    for (int i = 0; i < HiddenCount; ++i) {
-        if (!ours[i]) continue;
+    for (int i = HiddenCount - 1; i >= 0; --i) {
+        if (!ours[i] || (HiddenFlags[i] & kEntryLate) != 0) continue;
         desktop.ShowWindowAsync(HiddenWindows[i], kSwShowNa);
-        if ((HiddenFlags[i] & kEntryLate) == 0) order.windows.push_back(HiddenWindows[i]);
+        order.windows.insert(order.windows.begin(), HiddenWindows[i]);
         if ((HiddenFlags[i] & kEntryFocus) != 0) order.focus = HiddenWindows[i];
+    }
+    for (int i = 0; i < HiddenCount; ++i) {
+        if (ours[i] && (HiddenFlags[i] & kEntryLate) != 0) {
+            desktop.ShowWindowAsync(HiddenWindows[i], kSwShowNa);
+        }
     }
     WindowsHidden = 0;
     HiddenCount = 0;
     DeleteHiddenRecord();
     // The stacking and the focus wait for the other programs' threads to
-    // have shown their windows, so a helper puts them back.
+    // have shown their windows, so a helper puts them back. It owns what it
+    // uses: it may outlast this run.
     if (!order.windows.empty()) {
         std::shared_ptr<ToggleGeneration> toggles = Toggles;
-        desktop.RunDetached([&desktop, toggles, order = std::move(order), generation] {
-            PutBackDeskOrder(desktop, order, *toggles, generation);
+        desktop.RunDetached([toggles, order = std::move(order), generation](IDesktop& own) {
+            PutBackDeskOrder(own, order, *toggles, generation);
         });
     }
+    // A record that could not be written is told now that the desk is back,
+    // never in front of whoever it was hidden from.
+    if (recordFailurePending_) {
+        recordFailurePending_ = false;
+        TellUser(platform_.messageBoxes, texts::kRecordFailed);
+    }
+}
+
+void WindowHider::Shutdown() {
+    // A helper still putting the desk back stops before its next call.
+    Toggles->fetch_add(1);
 }
 
 void WindowHider::SetPasswordRequired(bool required) {

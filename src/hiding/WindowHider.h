@@ -72,14 +72,17 @@ public:
     void ToggleWindows();
     void HideWindows();
     void RestoreWindows();
+    // The program ends: a helper still putting a desk back gives up.
+    void Shutdown();
     bool IsExcludedWindow(Hwnd32 window);
     // Whether the restore asks for the password; the record keeps it.
     void SetPasswordRequired(bool required);
     // Appends the listed handles to the journal next to the executable.
     void AppendJournal();
     // Keeps the record of the hide in progress up to date with the list; a
-    // record that cannot be written is told once.
-    void WriteHiddenRecord();
+    // record that cannot be written is told once, after the next restore.
+    // False when it could not be written.
+    bool WriteHiddenRecord();
     void DeleteHiddenRecord();
     // Takes back the windows that an ended run left hidden, as its record
     // tells them; the next trigger restores them. True when that run's
@@ -96,6 +99,7 @@ private:
     PasswordGate gate_;
     std::optional<std::u16string> hiddenRecordName_;
     bool recordFailureTold_ = false;
+    bool recordFailurePending_ = false;  // told after the next restore
 };
 
 }  // namespace drovaly

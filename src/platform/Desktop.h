@@ -64,10 +64,12 @@ public:
     // Whether the window is in the topmost band of the Z-order.
     virtual bool IsTopmost(Hwnd32 window) = 0;
 
-    // Runs job on a thread of its own and returns at once. The calls below
-    // wait for the window's own thread, which may be hung: they are made
-    // only from such a job, never from the program's own thread.
-    virtual void RunDetached(std::function<void()> job) = 0;
+    // Runs job on a thread of its own and returns at once. The job is given
+    // a desktop of its own, which lives as long as the job: the job may
+    // outlast this one, and the program's run. The calls below wait for the
+    // window's own thread, which may be hung: they are made only from such a
+    // job, never from the program's own thread.
+    virtual void RunDetached(std::function<void(IDesktop&)> job) = 0;
     // Puts window directly below above in the Z-order, without activating
     // it, moving nothing else; false when it could not.
     virtual bool PlaceBelow(Hwnd32 window, Hwnd32 above) = 0;

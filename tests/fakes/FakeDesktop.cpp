@@ -95,6 +95,7 @@ void FakeDesktop::ApplyDue() {
         if (it->due <= now_) {
             if (Window* w = Find(it->window)) {
                 w->visible = it->command != kSwHide;
+                if (it->command != kSwHide) lastShownAt_ = now_;
                 if (it->command == kSwHide && foreground_ == it->window) foreground_ = 0;
                 if (it->command == kSwShowNormal) {
                     // Shown normal and activated, as the window's own thread does.
@@ -117,6 +118,7 @@ FakeDesktop::Window* FakeDesktop::Find(Hwnd32 window) {
 }
 
 void FakeDesktop::EnumTopLevelWindows(VisitFn visit, void* context) {
+    ++calls_;
     ++enumerations_;
     const std::vector<Hwnd32> snapshot = zOrder_;
     for (Hwnd32 window : snapshot) {
@@ -124,9 +126,13 @@ void FakeDesktop::EnumTopLevelWindows(VisitFn visit, void* context) {
     }
 }
 
-bool FakeDesktop::IsWindow(Hwnd32 window) { return Find(window) != nullptr; }
+bool FakeDesktop::IsWindow(Hwnd32 window) {
+    ++calls_;
+    return Find(window) != nullptr;
+}
 
 bool FakeDesktop::IsWindowVisible(Hwnd32 window) {
+    ++calls_;
     Window* w = Find(window);
     return w != nullptr && w->visible;
 }
@@ -224,34 +230,50 @@ void FakeDesktop::Activate(Hwnd32 window) {
     ToTopOfBand(window);
 }
 
-void FakeDesktop::RunDetachedJobs() {
-    std::vector<std::function<void()>> jobs;
+void FakeDesktop::RunDetachedJobs() { RunDetachedJobsOn(*this); }
+
+void FakeDesktop::RunDetachedJobsOn(FakeDesktop& own) {
+    std::vector<std::function<void(IDesktop&)>> jobs;
     jobs.swap(jobs_);
     for (auto& job : jobs) {
-        inJob_ = true;
-        job();
-        inJob_ = false;
+        own.inJob_ = true;
+        job(own);
+        own.inJob_ = false;
     }
 }
 
 bool FakeDesktop::IsTopmost(Hwnd32 window) {
+    ++calls_;
     Window* w = Find(window);
     return w != nullptr && w->topmost;
 }
 
 bool FakeDesktop::PlaceBelow(Hwnd32 window, Hwnd32 above) {
+    ++calls_;
     if (!inJob_) ++waitingCallsOnOwnThread_;
     ++placements;
     if (Find(window) == nullptr || Find(above) == nullptr || window == above) return false;
     zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), window), zOrder_.end());
     zOrder_.insert(std::find(zOrder_.begin(), zOrder_.end(), above) + 1, window);
+    // A copy: the call may replace the callback.
+    if (auto placed = onPlacement) placed();
     return true;
 }
 
 bool FakeDesktop::SetForegroundWindow(Hwnd32 window) {
+    ++calls_;
     if (!inJob_) ++waitingCallsOnOwnThread_;
     if (foregroundRefused || Find(window) == nullptr) return false;
-    Activate(window);
+    foreground_ = window;
+    activations.push_back(window);
+    if (activationRaiseDelay == 0) {
+        ToTopOfBand(window);
+    } else if (activationRaiseDelay != kNever) {
+        At(now_ + static_cast<std::uint32_t>(activationRaiseDelay), [this, window] {
+            if (foreground_ == window) ToTopOfBand(window);
+        });
+    }
+    if (auto given = onForeground) given();
     return true;
 }
 

@@ -76,19 +76,37 @@ public:
     // The user (or the system) activates a window: it takes the focus and
     // the top of its band.
     void Activate(Hwnd32 window);
-    // Runs the jobs handed to RunDetached so far, as their threads would.
+    // Runs the jobs handed to RunDetached so far, as their threads would,
+    // each with this desktop as its own.
     void RunDetachedJobs();
+    // Runs them with another desktop as theirs, as a thread that outlives
+    // the program's run has.
+    void RunDetachedJobsOn(FakeDesktop& own);
     int DetachedJobs() const { return static_cast<int>(jobs_.size()); }
     // Calls that may wait on another program's thread made outside a job:
     // each would have blocked the program's own thread.
     int WaitingCallsOnOwnThread() const { return waitingCallsOnOwnThread_; }
     bool foregroundRefused = false;  // the foreground rules refuse this program
+    // When the window given the focus by SetForegroundWindow is raised to
+    // the top of its band by its own thread: 0 at once, later, or kNever
+    // (as under Wine, which activates without raising).
+    int activationRaiseDelay = 0;
+    // When the last show request took effect.
+    std::uint32_t LastShownAt() const { return lastShownAt_; }
+    // Calls made on this desktop, by any thread: a job must make none on a
+    // desktop that is not its own.
+    int Calls() const { return calls_; }
     // A window that is shown goes to the top of its band, as a mapped X
     // window does under Wine, whatever the show command says.
     bool showRaises = false;
+    // A window comes to the top of its band without taking the focus.
+    void Raise(Hwnd32 window) { ToTopOfBand(window); }
     // Every window that was activated, in order, and every placement made.
     std::vector<Hwnd32> activations;
     int placements = 0;
+    // Called after SetForegroundWindow gave a window the focus, and after
+    // each placement.
+    std::function<void()> onForeground, onPlacement;
     int CountRequests(int command) const;
     int ProcessQueries() const { return processQueries_; }  // executable paths read
     int ImageNameQueries() const { return imageNameQueries_; }
@@ -111,12 +129,20 @@ public:
     bool GetProcessImageName(ProcessHandle process, char* buffer, int capacity) override;
     std::uint32_t CurrentProcessId() override { return ownProcessId; }
     void ShowWindowAsync(Hwnd32 window, int command) override;
-    Hwnd32 GetForegroundWindow() override { return foreground_; }
+    Hwnd32 GetForegroundWindow() override {
+        ++calls_;
+        return foreground_;
+    }
     bool IsTopmost(Hwnd32 window) override;
-    void RunDetached(std::function<void()> job) override { jobs_.push_back(std::move(job)); }
+    void RunDetached(std::function<void(IDesktop&)> job) override {
+        jobs_.push_back(std::move(job));
+    }
     bool PlaceBelow(Hwnd32 window, Hwnd32 above) override;
     bool SetForegroundWindow(Hwnd32 window) override;
-    void Pause(std::uint32_t milliseconds) override { Advance(milliseconds); }
+    void Pause(std::uint32_t milliseconds) override {
+        ++calls_;
+        Advance(milliseconds);
+    }
 
     std::uint32_t ownProcessId = 0xD0;  // the process the system itself runs in
 
@@ -158,7 +184,9 @@ private:
     ProcessHandle nextProcessHandle_ = 0x500;
     int enumerations_ = 0;
     Hwnd32 foreground_ = 0;
-    std::vector<std::function<void()>> jobs_;
+    std::vector<std::function<void(IDesktop&)>> jobs_;
+    std::uint32_t lastShownAt_ = 0;
+    int calls_ = 0;
     bool inJob_ = false;
     int waitingCallsOnOwnThread_ = 0;
 };

@@ -1,6 +1,7 @@
 // Hiding the other programs' windows and showing them again.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ TEST(HideRestore, NoQualifyingWindowChangesNothing) {
     EXPECT_EQ(h.desktop.Enumerations(), 2);
 }
 
-TEST(HideRestore, HidesEveryQualifyingWindowAndShowsThemAgainInListOrder) {
+TEST(HideRestore, HidesEveryQualifyingWindowAndShowsThemAgainBottomWindowFirst) {
     Hiding h;
     std::vector<Hwnd32> windows;
     for (int i = 0; i < 4; ++i) windows.push_back(h.desktop.AddWindow({}));
@@ -65,7 +66,9 @@ TEST(HideRestore, HidesEveryQualifyingWindowAndShowsThemAgainInListOrder) {
     h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.form.Hider.WindowsHidden, 0);
     EXPECT_EQ(h.form.Hider.HiddenCount, 0);
-    EXPECT_EQ(h.Requested(kSwShowNa), windows);
+    // A window shown comes on top of the others: bottom window first, they
+    // come back in their stacking.
+    EXPECT_EQ(h.Requested(kSwShowNa), std::vector<Hwnd32>(windows.rbegin(), windows.rend()));
     for (Hwnd32 w : windows) EXPECT_TRUE(h.desktop.Visible(w));
     EXPECT_FALSE(h.desktop.Visible(hidden));
 }
@@ -119,7 +122,8 @@ TEST(HideRestore, WindowsAppearingDuringTheHideAreListedAfterTheFirstCollection)
     EXPECT_TRUE(h.desktop.Visible(afterwards));
 
     h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{a, b, late, later}));
+    // The desk bottom window first, then what came after the trigger, above it.
+    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{b, a, late, later}));
 }
 
 TEST(HideRestore, ExcludedProgramsAreListedButNeverHidden) {
@@ -152,7 +156,7 @@ TEST(HideRestore, ProgramPutOnTheListWhileHiddenGetsItsWindowsBack) {
     h.form.Hider.ToggleWindows();
     h.form.Hider.ExcludedPaths = {"c:\\apps\\editor.exe"};
     h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{editor, viewer}));
+    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{viewer, editor}));
     EXPECT_TRUE(h.desktop.Visible(editor)) << "a window hidden by the hide was lost";
     EXPECT_EQ(h.form.Hider.WindowsHidden, 0);
     EXPECT_EQ(h.form.Hider.HiddenCount, 0);
@@ -200,7 +204,7 @@ TEST(HideRestore, ATriggerDuringTheDispatchStepIsDropped) {
 
     h.application.onProcessMessages = nullptr;
     h.form.Hider.ToggleWindows();  // the next trigger after the hide restores
-    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{a, b}));
+    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{b, a}));
 }
 
 TEST(HideRestore, ListHoldsAtMost1024AndNeverHidesAWindowItCannotList) {
@@ -403,7 +407,7 @@ TEST(HideRestore, OtherProgramsAreAskedBeforeThisProgramsOwnWindows) {
     EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{own, other1, other2})) << "the list keeps Z-order";
     EXPECT_EQ(h.Requested(kSwHide), (std::vector<Hwnd32>{other1, other2, own}));
     h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{own, other1, other2}));
+    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{other2, other1, own}));
 }
 
 // A desk as a user leaves it: a topmost tool window, a maximised editor, a
@@ -412,7 +416,9 @@ TEST(HideRestore, OtherProgramsAreAskedBeforeThisProgramsOwnWindows) {
 struct Desk : Hiding {
     Hwnd32 tool = 0, browser = 0, editor = 0, notes = 0, chat = 0;
     using State = FakeDesktop::State;
-    explicit Desk(const int (&showDelays)[5] = {0, 0, 0, 0, 0}) {
+    // chatAboveFocus: the chat window is on top of the browser, which has
+    // the focus all the same (Wine leaves an iconic window there).
+    explicit Desk(const int (&showDelays)[5] = {0, 0, 0, 0, 0}, bool chatAboveFocus = false) {
         desktop.AddProcess(1, "C:\\apps\\a.exe");
         desktop.AddProcess(2, "C:\\apps\\b.exe");
         tool = desktop.AddWindow({1});
@@ -424,7 +430,7 @@ struct Desk : Hiding {
         desktop.WindowOf(editor).state = State::Maximised;
         desktop.WindowOf(chat).state = State::Minimised;
         desktop.Activate(browser);
-        Ours();  // tool, browser, editor, notes, chat
+        if (chatAboveFocus) desktop.Raise(chat);
         form.Hider.ToggleWindows();
         // Each program's thread gets to its show request in its own time.
         const Hwnd32 all[5] = {tool, browser, editor, notes, chat};
@@ -533,6 +539,154 @@ TEST(HideRestore, AHelperStillPuttingTheDeskBackGivesUpAtTheNextHide) {
     EXPECT_TRUE(d.desktop.activations.empty());
     for (Hwnd32 w : {d.tool, d.browser, d.editor, d.notes, d.chat}) {
         EXPECT_FALSE(d.desktop.Visible(w));
+    }
+}
+
+// Whoever has the focus when the trigger restores, the desk is back as the
+// user left it within 300 ms of its last window shown, and stays so.
+TEST(HideRestore, TheDeskSettlesAtOnceWhoeverHasTheFocusAtTheRestore) {
+    enum class Holder { None, Drovaly, TheDesktop, AProgramStartedWhileHidden };
+    const struct {
+        const char* name;
+        Holder holder;
+    } holders[] = {
+        {"no window has the focus", Holder::None},
+        {"Drovaly's own window has it (the password dialog)", Holder::Drovaly},
+        {"the desktop has it", Holder::TheDesktop},
+        {"a program started while hidden has it", Holder::AProgramStartedWhileHidden},
+    };
+    const struct {
+        const char* name;
+        int delay;
+    } raises[] = {
+        {"activation raises at once", 0},
+        {"activation raises late", 40},
+        {"activation never raises (Wine)", fakes::kNever},
+    };
+    for (const auto& holder : holders) {
+        for (const auto& raise : raises) {
+            for (bool chatAboveFocus : {false, true}) {
+                for (bool showRaises : {false, true}) {
+                    SCOPED_TRACE(std::string(holder.name) + ", " + raise.name +
+                                 (chatAboveFocus ? ", the focus below another window" : "") +
+                                 (showRaises ? ", a show raises its window" : ""));
+                    Desk d({10, 0, 30, 20, 0}, chatAboveFocus);
+                    d.desktop.showRaises = showRaises;
+                    d.desktop.activationRaiseDelay = raise.delay;
+                    const std::vector<Hwnd32> before = d.Ours();
+                    ASSERT_EQ(before.size(), 5u);
+                    d.desktop.AddProcess(3, "C:\\apps\\started.exe");
+                    switch (holder.holder) {
+                        case Holder::None:
+                            break;
+                        case Holder::Drovaly:
+                            d.desktop.Activate(d.desktop.AddWindowOnTop({d.desktop.ownProcessId}));
+                            break;
+                        case Holder::TheDesktop:
+                            d.desktop.Activate(
+                                d.desktop.AddWindow({3, fakes::kWsPopup, "Program Manager"}));
+                            break;
+                        case Holder::AProgramStartedWhileHidden:
+                            d.desktop.Activate(d.desktop.AddWindowOnTop({3}));
+                            break;
+                    }
+                    d.form.Hider.ToggleWindows();
+                    d.desktop.RunDetachedJobs();
+                    EXPECT_LE(d.desktop.Now() - d.desktop.LastShownAt(), 300u)
+                        << "the helper settled the desk late";
+                    EXPECT_EQ(d.Ours(), before) << "the stacking is not as the user left it";
+                    EXPECT_EQ(d.desktop.GetForegroundWindow(), d.browser);
+                    d.desktop.Advance(5000);
+                    EXPECT_EQ(d.Ours(), before) << "the desk moved after it had settled";
+                    EXPECT_EQ(d.desktop.GetForegroundWindow(), d.browser);
+                    EXPECT_EQ(d.desktop.WaitingCallsOnOwnThread(), 0);
+                }
+            }
+        }
+    }
+}
+
+TEST(HideRestore, EveryWaitOfTheHelperGivesUpAtTheNextHide) {
+    struct Row {
+        const char* name;
+        void (*arrange)(Desk&, const std::function<void()>& hide);
+    } rows[] = {
+        {"while the shows are under way",
+         [](Desk& d, const std::function<void()>& hide) {
+             d.desktop.WindowOf(d.notes).responseDelay = 80;
+             d.desktop.At(d.desktop.Now() + 20, hide);
+         }},
+        {"while the raise of the window given the focus is waited for",
+         [](Desk& d, const std::function<void()>& hide) {
+             d.desktop.activationRaiseDelay = fakes::kNever;
+             d.desktop.onForeground = hide;
+         }},
+        {"while the stacking is put right",
+         [](Desk& d, const std::function<void()>& hide) {
+             d.desktop.showRaises = true;
+             d.desktop.WindowOf(d.tool).responseDelay = 0;
+             d.desktop.WindowOf(d.chat).responseDelay = 30;  // shown last, on top
+             d.desktop.onPlacement = hide;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d({0, 0, 0, 0, 0}, true);
+        std::size_t activationsBefore = 0;
+        int placementsBefore = 0;
+        int callsAfterTheHide = 0;
+        bool hidden = false;
+        row.arrange(d, [&] {
+            if (hidden) return;
+            hidden = true;
+            d.desktop.onForeground = nullptr;
+            d.desktop.onPlacement = nullptr;
+            activationsBefore = d.desktop.activations.size();
+            placementsBefore = d.desktop.placements;
+            d.form.Hider.ToggleWindows();
+            callsAfterTheHide = d.desktop.Calls();
+        });
+        d.form.Hider.ToggleWindows();  // the restore
+        d.desktop.RunDetachedJobs();
+        ASSERT_TRUE(hidden) << "the hide did not begin during that wait";
+        EXPECT_EQ(d.desktop.Calls(), callsAfterTheHide) << "the helper went on after the hide";
+        EXPECT_EQ(d.desktop.activations.size(), activationsBefore)
+            << "a window was activated after the hide began";
+        EXPECT_EQ(d.desktop.placements, placementsBefore)
+            << "a window was placed after the hide began";
+        EXPECT_EQ(d.form.Hider.WindowsHidden, 1);
+        d.desktop.Advance(1000);
+        for (Hwnd32 w : {d.tool, d.browser, d.editor, d.notes, d.chat}) {
+            EXPECT_FALSE(d.desktop.Visible(w));
+        }
+    }
+}
+
+// The helper may outlast the program's run: it calls only through the
+// desktop its thread was given, and the end of the run ends its work.
+TEST(HideRestore, TheHelperOwnsWhatItUsesAndTheShutdownEndsItsWork) {
+    {
+        SCOPED_TRACE("the helper's desktop is its own");
+        Desk d({10, 0, 30, 20, 0});
+        d.desktop.showRaises = true;
+        d.form.Hider.ToggleWindows();
+        const int callsBefore = d.desktop.Calls();
+        FakeDesktop own;
+        d.desktop.RunDetachedJobsOn(own);
+        EXPECT_EQ(d.desktop.Calls(), callsBefore) << "the helper called through the run's desktop";
+        EXPECT_GT(own.Calls(), 0);
+    }
+    {
+        SCOPED_TRACE("the shutdown ends the helper's work");
+        Desk d({10, 0, 30, 20, 0});
+        d.desktop.showRaises = true;
+        d.form.Hider.ToggleWindows();
+        d.form.FormDestroy();
+        const int callsBefore = d.desktop.Calls();
+        d.desktop.RunDetachedJobs();
+        EXPECT_EQ(d.desktop.Calls(), callsBefore) << "the helper went on after the shutdown";
+        EXPECT_TRUE(d.desktop.activations.empty());
+        EXPECT_EQ(d.desktop.placements, 0);
     }
 }
 

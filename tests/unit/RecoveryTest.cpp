@@ -389,8 +389,16 @@ TEST(Recovery, TheRecordNeedsNoFolderToWriteTo) {
 TEST(Recovery, ARecordThatCannotBeWrittenIsToldOnceARun) {
     EndedRun r;
     r.registry.sessionWriteFails = true;
-    // Three hides and two restores, each of which writes the record.
-    for (int toggle = 0; toggle < 5; ++toggle) r.form.Hider.ToggleWindows();
+    // Never in front of whoever the desk is hidden from: not while hidden,
+    // and told once the desk is shown again.
+    r.form.Hider.ToggleWindows();
+    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_FALSE(r.desktop.Visible(w));
+    EXPECT_TRUE(r.boxes.shown.empty()) << "the box came up while the desk was hidden";
+    r.form.Hider.ToggleWindows();
+    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
+    ASSERT_EQ(r.boxes.shown.size(), 1u) << "the desk is back and the user was not told";
+    // Two more hides and a restore, each hide of which writes the record.
+    for (int toggle = 0; toggle < 3; ++toggle) r.form.Hider.ToggleWindows();
     for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_FALSE(r.desktop.Visible(w));
     ASSERT_EQ(r.boxes.shown.size(), 1u);
     EXPECT_EQ(r.boxes.shown[0].text, texts::kRecordFailed);

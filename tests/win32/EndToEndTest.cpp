@@ -155,89 +155,124 @@ TEST_F(EndToEnd, EscWithAltHeldDoesNothing) {
     EXPECT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return QualifyingHidden(); })) << State();
 }
 
-TEST(Desk, TheRestoreGivesBackEachWindowsStateTheStackingAndTheFocus) {
-    DrovalySession session;
-    ASSERT_NE(session.WaitForMainWindow(), nullptr);
-    FocusWindow focus;
-    const std::wstring list = session.Folder() + L"desk-windows.txt";
-    ChildProcess helper(HelperExe(), L"\"" + list + L"\" desk", session.Folder());
-    ASSERT_TRUE(helper.Started());
-    auto w = ReadHelperWindows(list);
-    ASSERT_EQ(w.size(), 4u) << "the helper did not report its desk";
-    const std::vector<HWND> desk{w["back"], w["maximised"], w["minimised"], w["front"]};
-    // The window server carries out an activation and the showing of a
-    // window on the window's own thread, after the focus has moved, and the
-    // stacking of the desk goes on changing for a moment: the desk is as the
-    // user left it once the front window has the focus and the stacking has
-    // stayed the same for a while. The hide records the stacking of that
-    // moment.
-    std::vector<HWND> lastStacking;
-    DWORD stableSince = 0;
-    auto frontHasFocus = [&] {
-        if (GetForegroundWindow() != w["front"]) SetForegroundWindow(w["front"]);
-        const std::vector<HWND> stacking = StackingOf(desk);
-        if (stacking != lastStacking) {
-            lastStacking = stacking;
-            stableSince = GetTickCount();
-        }
-        return GetForegroundWindow() == w["front"] && stacking.size() == desk.size() &&
-               GetTickCount() - stableSince >= 500;
-    };
-    ASSERT_TRUE(WaitUntil(frontHasFocus));
-    const std::vector<HWND> before = StackingOf(desk);
-    ASSERT_EQ(before.size(), 4u);
-    ASSERT_TRUE(IsZoomed(w["maximised"]));
-    ASSERT_TRUE(IsIconic(w["minimised"]));
-    auto deskShown = [&](bool shown) {
-        return std::all_of(desk.begin(), desk.end(), [&](HWND window) {
-            return (IsWindowVisible(window) != FALSE) == shown;
-        });
-    };
-    // Esc pressed while the user works in the front window.
-    ASSERT_TRUE(RepeatUntil(
-        [&] {
-            WaitUntil(frontHasFocus);
-            TapKey(VK_ESCAPE);
-        },
-        [&] { return deskShown(false); }, milliseconds(3000)))
-        << "Esc with the desk's front window in front did not hide it";
-    PumpFor(kHideSettles);
+// Whoever has the focus when the trigger comes, the desk is back as the user
+// left it (each window's state, the stacking and the focus) within 300 ms of
+// its last window shown again, and stays so.
+TEST(Desk, TheRestoreGivesBackEachWindowsStateTheStackingAndTheFocusAtOnce) {
+    enum class Holder { TheTestsOwnWindow, AProgramStartedWhileHidden };
+    for (Holder holder : {Holder::TheTestsOwnWindow, Holder::AProgramStartedWhileHidden}) {
+        SCOPED_TRACE(holder == Holder::TheTestsOwnWindow
+                         ? "the focus in a window of the test's own"
+                         : "the focus in a program started while the desk was hidden");
+        DrovalySession session;
+        ASSERT_NE(session.WaitForMainWindow(), nullptr);
+        FocusWindow focus;
+        const std::wstring list = session.Folder() + L"desk-windows.txt";
+        ChildProcess helper(HelperExe(), L"\"" + list + L"\" desk", session.Folder());
+        ASSERT_TRUE(helper.Started());
+        auto w = ReadHelperWindows(list);
+        ASSERT_EQ(w.size(), 4u) << "the helper did not report its desk";
+        const std::vector<HWND> desk{w["back"], w["maximised"], w["minimised"], w["front"]};
+        // The window server carries out an activation and the showing of a
+        // window on the window's own thread, after the focus has moved, and
+        // the stacking of the desk goes on changing for a moment: the desk is
+        // as the user left it once the front window has the focus and the
+        // stacking has stayed the same for a while. The hide records the
+        // stacking of that moment.
+        std::vector<HWND> lastStacking;
+        DWORD stableSince = 0;
+        auto frontHasFocus = [&] {
+            if (GetForegroundWindow() != w["front"]) SetForegroundWindow(w["front"]);
+            const std::vector<HWND> stacking = StackingOf(desk);
+            if (stacking != lastStacking) {
+                lastStacking = stacking;
+                stableSince = GetTickCount();
+            }
+            return GetForegroundWindow() == w["front"] && stacking.size() == desk.size() &&
+                   GetTickCount() - stableSince >= 500;
+        };
+        ASSERT_TRUE(WaitUntil(frontHasFocus));
+        const std::vector<HWND> before = StackingOf(desk);
+        ASSERT_EQ(before.size(), 4u);
+        ASSERT_TRUE(IsZoomed(w["maximised"]));
+        ASSERT_TRUE(IsIconic(w["minimised"]));
+        auto deskShown = [&](bool shown) {
+            return std::all_of(desk.begin(), desk.end(), [&](HWND window) {
+                return (IsWindowVisible(window) != FALSE) == shown;
+            });
+        };
+        // Esc pressed while the user works in the front window.
+        ASSERT_TRUE(RepeatUntil(
+            [&] {
+                WaitUntil(frontHasFocus);
+                TapKey(VK_ESCAPE);
+            },
+            [&] { return deskShown(false); }, milliseconds(3000)))
+            << "Esc with the desk's front window in front did not hide it";
+        PumpFor(kHideSettles);
 
-    // Pressed in a window of the test's own, which the restore must not
-    // leave in front: a tap, so that nothing of the test's comes in front
-    // again after it.
-    ASSERT_TRUE(RepeatUntil(
-        [&] {
-            focus.BringToFront();
+        // While the desk is hidden the focus goes elsewhere: to a program
+        // started meanwhile, or to a window of the test's own, in which the
+        // second Esc is pressed. A tap, so that nothing of the test's comes
+        // in front again after it.
+        std::unique_ptr<ChildProcess> other;
+        HWND otherWindow = nullptr;
+        if (holder == Holder::AProgramStartedWhileHidden) {
+            const std::wstring otherList = session.Folder() + L"other-windows.txt";
+            other = std::make_unique<ChildProcess>(HelperExe(), L"\"" + otherList + L"\" other",
+                                                   session.Folder());
+            otherWindow = ReadHelperWindows(otherList)["other"];
+            ASSERT_NE(otherWindow, nullptr);
+            ASSERT_TRUE(WaitUntil([&] {
+                if (GetForegroundWindow() != otherWindow) SetForegroundWindow(otherWindow);
+                return GetForegroundWindow() == otherWindow;
+            }));
+        }
+        auto press = [&] {
+            if (otherWindow == nullptr) focus.BringToFront();
             TapKey(VK_ESCAPE);
-        },
-        [&] { return deskShown(true); }, milliseconds(3000)))
-        << "the second Esc did not show the desk again";
-    auto names = [&](const std::vector<HWND>& windows) {
-        std::string out;
-        for (HWND window : windows) {
-            for (const auto& [name, handle] : w) {
-                if (handle == window) out += " " + name;
+        };
+        // The moment the last window of the desk is visible again, looked at
+        // every few milliseconds.
+        DWORD lastShown = 0;
+        ASSERT_TRUE(RepeatUntil(
+            press,
+            [&] {
+                if (!deskShown(true)) return false;
+                lastShown = GetTickCount();
+                return true;
+            },
+            milliseconds(3000)))
+            << "the second Esc did not show the desk again";
+        auto names = [&](const std::vector<HWND>& windows) {
+            std::string out;
+            for (HWND window : windows) {
+                for (const auto& [name, handle] : w) {
+                    if (handle == window) out += " " + name;
+                }
             }
+            return out;
+        };
+        auto describe = [&] {
+            return "before:" + names(before) + "; after:" + names(StackingOf(desk)) +
+                   ", maximised " + (IsZoomed(w["maximised"]) ? "yes" : "no") + ", minimised " +
+                   (IsIconic(w["minimised"]) ? "yes" : "no") + ", focus " +
+                   (GetForegroundWindow() == w["front"] ? "front" : "elsewhere");
+        };
+        auto asLeft = [&] {
+            return StackingOf(desk) == before && GetForegroundWindow() == w["front"] &&
+                   IsZoomed(w["maximised"]) && IsIconic(w["minimised"]);
+        };
+        const DWORD settled = GetTickCount() - lastShown;
+        EXPECT_TRUE(WaitUntil(asLeft, milliseconds(300 - std::min<DWORD>(settled, 300))))
+            << "not settled within 300 ms of the last window shown: " << describe();
+        // And it stays so: nothing moves it afterwards.
+        const DWORD watchUntil = GetTickCount() + 4000;
+        while (GetTickCount() < watchUntil) {
+            ASSERT_TRUE(asLeft()) << "the desk moved after it had settled: " << describe();
+            PumpFor(milliseconds(50));
         }
-        return out;
-    };
-    auto describe = [&] {
-        std::string out = "before:" + names(before) + "; after:";
-        for (HWND window : StackingOf(desk)) {
-            for (const auto& [name, handle] : w) {
-                if (handle == window) out += " " + name;
-            }
-        }
-        out += std::string(", maximised ") + (IsZoomed(w["maximised"]) ? "yes" : "no") +
-               ", minimised " + (IsIconic(w["minimised"]) ? "yes" : "no") + ", focus " +
-               (GetForegroundWindow() == w["front"] ? "front" : "elsewhere");
-        return out;
-    };
-    EXPECT_TRUE(WaitUntil([&] {
-        return StackingOf(desk) == before && GetForegroundWindow() == w["front"] &&
-               IsZoomed(w["maximised"]) && IsIconic(w["minimised"]);
-    })) << describe();
+    }
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // to the last of N windows of other programs hidden or shown again, for
 // Drovaly resident in the tray (started as at logon) and for the floor: a
 // minimal program that listens to the same key and walks the windows once
-// with one ShowWindowAsync each. The two run on the same windows in the same
-// run, alternating. Prints medians and their ratio; never passes or fails.
+// with one ShowWindowAsync each. The restore has two floors: the floor
+// program showing each window activated (SW_SHOWNORMAL, top window first),
+// and showing each without activation (SW_SHOWNA, bottom window first), the
+// floor of a restore that activates nothing, as Drovaly's. They run on the
+// same windows in the same run, alternating. Prints medians and their
+// ratios; never passes or fails.
 // The helpers stamp the moment each of their windows is hidden or shown in
 // shared memory, and the benchmark waits on those stamps without asking the
 // window server: a watcher that asks it all the time slows down both
@@ -247,8 +251,9 @@ int main(int argc, char** argv) {
     FocusWindow focus;
     const TrayIcon tray(focus.Handle());
     if (!tray.Added()) std::fprintf(stderr, "the notification area refused the icon\n");
-    std::printf("%-8s %-6s %-7s %12s %12s %7s %12s %12s %7s\n", "windows", "list", "rounds",
-                "hide_ms", "floor_ms", "ratio", "restore_ms", "floor_ms", "ratio");
+    std::printf("%-8s %-6s %-7s %10s %10s %6s %11s %10s %6s %10s %6s\n", "windows", "list",
+                "rounds", "hide_ms", "floor_ms", "ratio", "restore_ms", "floor_ms", "ratio",
+                "floor_na", "ratio");
     for (int count : sizes) {
         TempFolder folder;
         std::vector<std::unique_ptr<ChildProcess>> helpers;
@@ -283,7 +288,7 @@ int main(int argc, char** argv) {
             WriteFileBytes(folder.Path() + L"settings.dat", SettingsExcluding(programs));
             bool stayedVisible = true;
 
-            std::vector<double> hide, hideFloor, restore, restoreFloor;
+            std::vector<double> hide, hideFloor, restore, restoreFloor, restoreFloorNa;
             for (int round = 0; round < rounds; ++round) {
                 {
                     ChildProcess drovaly(exe, L"-autorun", folder.Path());
@@ -308,6 +313,13 @@ int main(int argc, char** argv) {
                     restoreFloor.push_back(t.restore);
                     reference.End();
                 }
+                {
+                    ChildProcess reference(OwnFolder() + L"drovaly_reference_toggler.exe",
+                                           L"showna", folder.Path());
+                    PumpFor(milliseconds(700));
+                    restoreFloorNa.push_back(Toggle(focus, stamps, count).restore);
+                    reference.End();
+                }
                 // After a lost key the windows may be left hidden: the next
                 // round starts with all of them shown.
                 for (HWND w : windows) {
@@ -320,17 +332,18 @@ int main(int argc, char** argv) {
             }
             const double h = Median(hide), hf = Median(hideFloor);
             const double r = Median(restore), rf = Median(restoreFloor);
+            const double rn = Median(restoreFloorNa);
             // Rounds in which every key reached its program, of those run.
             int whole = 0;
             for (int i = 0; i < rounds; ++i) {
                 const std::size_t at = static_cast<std::size_t>(i);
-                whole +=
-                    hide[at] > 0 && restore[at] > 0 && hideFloor[at] > 0 && restoreFloor[at] > 0;
+                whole += hide[at] > 0 && restore[at] > 0 && hideFloor[at] > 0 &&
+                         restoreFloor[at] > 0 && restoreFloorNa[at] > 0;
             }
             const std::string measured = std::to_string(whole) + "/" + std::to_string(rounds);
-            std::printf("%-8d %-6s %-7s %12.1f %12.1f %7.2f %12.1f %12.1f %7.2f%s\n", count, list,
-                        measured.c_str(), h, hf, hf > 0 ? h / hf : 0.0, r, rf,
-                        rf > 0 ? r / rf : 0.0,
+            std::printf("%-8d %-6s %-7s %10.1f %10.1f %6.2f %11.1f %10.1f %6.2f %10.1f %6.2f%s\n",
+                        count, list, measured.c_str(), h, hf, hf > 0 ? h / hf : 0.0, r, rf,
+                        rf > 0 ? r / rf : 0.0, rn, rn > 0 ? r / rn : 0.0,
                         kind != ListKind::OwnProgram ? ""
                         : stayedVisible              ? "  (all stayed visible)"
                                                      : "  (A LISTED PROGRAM'S WINDOW WAS HIDDEN)");

@@ -3,6 +3,10 @@
 // and hides the visible ones of other programs with one ShowWindowAsync each,
 // or shows the ones it hid. Nothing else: no exclusion test, no follow-up
 // passes, no journal.
+//   drovaly_reference_toggler.exe          shows with SW_SHOWNORMAL, top
+//                                          window first (each activated)
+//   drovaly_reference_toggler.exe showna   shows with SW_SHOWNA, bottom
+//                                          window first, activating none
 #include <windows.h>
 
 #include <vector>
@@ -11,6 +15,7 @@ namespace {
 
 std::vector<HWND> g_hidden;
 bool g_escDown = false;
+bool g_showNa = false;
 
 BOOL CALLBACK HideVisible(HWND window, LPARAM) {
     DWORD owner = 0;
@@ -27,7 +32,13 @@ void Toggle() {
     if (g_hidden.empty()) {
         EnumWindows(&HideVisible, 0);
     } else {
-        for (HWND window : g_hidden) ShowWindowAsync(window, SW_SHOWNORMAL);
+        if (g_showNa) {
+            for (auto it = g_hidden.rbegin(); it != g_hidden.rend(); ++it) {
+                ShowWindowAsync(*it, SW_SHOWNA);
+            }
+        } else {
+            for (HWND window : g_hidden) ShowWindowAsync(window, SW_SHOWNORMAL);
+        }
         g_hidden.clear();
     }
 }
@@ -56,7 +67,8 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+    g_showNa = wcsstr(commandLine, L"showna") != nullptr;
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = &Proc;
     windowClass.hInstance = instance;

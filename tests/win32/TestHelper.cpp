@@ -5,6 +5,8 @@
 //                                              maximised, a minimised and two
 //                                              normal windows, "front" in
 //                                              front with the focus
+//   drovaly_test_helper.exe OUTFILE other      one window, "other", which
+//                                              takes the focus
 // Writes "name handle" lines to OUTFILE once every window exists, then runs
 // until it is closed or ended. WM_APP sent to any of its windows closes the
 // oldest of the many windows and opens a new one: a program whose windows
@@ -101,6 +103,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         HWND front = Make(L"Desk front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100);
         SetForegroundWindow(front);
         made.push_back({"front", front});
+    } else if (argc >= 3 && std::wstring(argv[2]) == L"other") {
+        HWND other = Make(L"Other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 300);
+        SetForegroundWindow(other);
+        made.push_back({"other", other});
     } else {
         made.push_back(
             {"captioned", Make(L"Helper captioned", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40)});

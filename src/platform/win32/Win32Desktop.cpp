@@ -157,9 +157,12 @@ bool Win32Desktop::IsTopmost(Hwnd32 window) {
     return (GetWindowLongW(ToHwnd(window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
-void Win32Desktop::RunDetached(std::function<void()> job) {
+void Win32Desktop::RunDetached(std::function<void(IDesktop&)> job) {
     // Without a thread the job is dropped: what it puts back is only order.
-    RunOnThreadOfItsOwn(std::move(job));
+    RunOnThreadOfItsOwn([job = std::move(job)] {
+        Win32Desktop own;
+        job(own);
+    });
 }
 
 bool Win32Desktop::PlaceBelow(Hwnd32 window, Hwnd32 above) {

@@ -20,7 +20,7 @@ public:
     void ShowWindowAsync(Hwnd32 window, int command) override;
     Hwnd32 GetForegroundWindow() override;
     bool IsTopmost(Hwnd32 window) override;
-    void RunDetached(std::function<void()> job) override;
+    void RunDetached(std::function<void(IDesktop&)> job) override;
     bool PlaceBelow(Hwnd32 window, Hwnd32 above) override;
     bool SetForegroundWindow(Hwnd32 window) override;
     void Pause(std::uint32_t milliseconds) override;

@@ -47,71 +47,118 @@ void WindowHider::DeleteHiddenRecord() {
 }
 
 bool WindowHider::RecoverHiddenWindows() {
-    std::vector<HiddenRecord> records;
-    auto take = [&records](const std::string& bytes) {
+    // Every record of the session's key: one copy runs per logon, and each
+    // entry is checked against its window's owner, so the record that a copy
+    // in another folder left (a new version unzipped beside the old one, the
+    // other architecture's executable) is taken back as well.
+    IRegistry& registry = platform_.registry;
+    struct Found {
+        std::u16string name;  // empty: the file of an earlier version
         HiddenRecord record;
-        if (!DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, record)) return false;
-        records.push_back(std::move(record));
-        return true;
+        int taken = 0;
     };
-    std::string bytes;
-    const bool inSession = platform_.registry.ReadSessionValue(HiddenRecordName(), bytes);
-    if (inSession) take(bytes);
-    // The record an earlier version left beside the executable; a start
-    // without one asks the folder nothing more.
+    std::vector<Found> found;
+    for (const std::u16string& name : registry.SessionValueNames()) {
+        std::string bytes;
+        Found f{name, {}, 0};
+        if (registry.ReadSessionValue(name, bytes) &&
+            DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, f.record)) {
+            found.push_back(std::move(f));
+        } else if (name == HiddenRecordName()) {
+            // This copy's own name with a damaged record: nothing to keep.
+            DeleteHiddenRecord();
+        }
+    }
+
+    // The record an earlier version left beside the executable. One that
+    // cannot be opened now (another program holds it) is left for the next
+    // start; one read whole goes once its windows are in the session's
+    // record, and a damaged one at once.
     IFileSystem& files = platform_.files;
-    bytes.clear();
     FileError error = FileError::None;
     if (auto file = files.Open(kHiddenRecordFile, FileAccess::Read, FileCreation::OpenExisting,
                                FileShare::None, error)) {
         // A whole record of the largest list is a little over 20 KiB; a larger
         // file cannot be one.
+        std::string bytes;
         char buffer[4096];
         std::size_t read = 0;
         while ((read = file->Read(buffer, sizeof buffer)) > 0 && bytes.size() <= 32768) {
             bytes.append(buffer, read);
         }
+        file.reset();
+        Found f{u"", {}, 0};
+        if (DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, f.record)) {
+            found.push_back(std::move(f));
+        } else {
+            files.Delete(kHiddenRecordFile);
+        }
     }
-    const bool fromFile = take(bytes);
-    if (error != FileError::NotFound) files.Delete(kHiddenRecordFile);
 
     IDesktop& desktop = platform_.desktop;
     ProcessLooks looks(desktop, ExcludedPaths);
     int count = 0;
-    int dropped = 0;
+    bool ownTakenWhole = true;  // every entry of this copy's own record was taken
     bool passwordRequired = false;
-    for (const HiddenRecord& r : records) {
-        passwordRequired = passwordRequired || r.passwordRequired;
-        for (const HiddenRecordEntry& entry : r.entries) {
+    for (Found& f : found) {
+        for (const HiddenRecordEntry& entry : f.record.entries) {
             // Only a window that the ended run hid, that is still there, still
             // hidden, and still owned by the same process is taken back;
-            // anything else is not ours any more.
-            const bool ours = (entry.flags & kEntryHidden) != 0 && desktop.IsWindow(entry.window) &&
-                              !desktop.IsWindowVisible(entry.window) &&
-                              looks.IdentityOf(entry.window) == entry.identity &&
-                              !ContainsHandle(HiddenWindows.data(), entry.window, count);
+            // anything else is not ours any more. An owner known only by its
+            // id (it could not be opened at the hide) may be any process by
+            // now, of this boot or of an earlier one: never taken back.
+            const bool ours =
+                (entry.flags & kEntryHidden) != 0 && entry.identity.processCreated != 0 &&
+                desktop.IsWindow(entry.window) && !desktop.IsWindowVisible(entry.window) &&
+                looks.IdentityOf(entry.window) == entry.identity &&
+                !ContainsHandle(HiddenWindows.data(), entry.window, count);
             if (!ours || count >= kHiddenWindowsCapacity) {
-                ++dropped;
+                if (f.name == HiddenRecordName()) ownTakenWhole = false;
                 continue;
             }
             HiddenWindows[count] = entry.window;
             HiddenIdentities[count] = entry.identity;
             HiddenFlags[count] = entry.flags;
             ++count;
+            ++f.taken;
+        }
+        if (f.taken > 0) passwordRequired = passwordRequired || f.record.passwordRequired;
+    }
+
+    bool written = true;
+    if (count > 0) {
+        HiddenCount = count;
+        WindowsHidden = 1;
+        // What the user locked stays locked: the restore asks as the ended
+        // run's would have, and the record says so from its first write.
+        if (passwordRequired) PasswordRequired = 1;
+        // Written again only when it changed: when it holds windows of
+        // another record, or lost some of its own.
+        bool changed = !ownTakenWhole;
+        for (const Found& f : found)
+            changed = changed || (f.taken > 0 && f.name != HiddenRecordName());
+        if (changed) written = WriteHiddenRecord();
+    } else {
+        DeleteHiddenRecord();
+        // A key made as an ordinary key outlives a restart, and its records
+        // may be of an earlier boot (an entry of an earlier boot never
+        // matches a window of this one, above). With nothing taken back from
+        // it, it is made again as one the system discards.
+        if (registry.SessionKeyOutlivesRestart()) registry.RemakeSessionKey();
+    }
+    // The records whose windows are now in this copy's record go. One none
+    // of whose windows was taken is left alone: a copy in another logon of
+    // the same user may still be running with it.
+    if (count == 0 || written) {
+        for (const Found& f : found) {
+            if (f.name.empty()) {
+                files.Delete(kHiddenRecordFile);
+            } else if (f.taken > 0 && f.name != HiddenRecordName()) {
+                registry.DeleteSessionValue(f.name);
+            }
         }
     }
-    if (count == 0) {
-        if (inSession) DeleteHiddenRecord();
-        return false;
-    }
-    HiddenCount = count;
-    WindowsHidden = 1;
-    // What the user locked stays locked: the restore asks as the ended run's
-    // would have. The caller sets that, which writes the record; otherwise
-    // the record is written again only when it changed.
-    if (passwordRequired) return true;
-    if (dropped > 0 || fromFile) WriteHiddenRecord();
-    return false;
+    return passwordRequired;
 }
 
 }  // namespace drovaly

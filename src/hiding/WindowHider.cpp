@@ -192,6 +192,7 @@ void WindowHider::Shutdown() {
 }
 
 void WindowHider::SetPasswordRequired(bool required) {
+    if (PasswordRequired == (required ? 1 : 0)) return;
     PasswordRequired = required ? 1 : 0;
     // The record says whether the restore of a later run must ask.
     if (HiddenCount > 0) WriteHiddenRecord();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace drovaly {
 
@@ -10,7 +11,8 @@ public:
     virtual ~IMutexes() = default;
     using Handle = std::uintptr_t;  // 0: none
     // Creates the mutex, or opens it when it exists; 0 on failure. existed
-    // tells, in the same step, whether it was there already.
+    // tells, in the same step, whether it was there already, also under the
+    // name that earlier versions' ANSI call gave it where that differs.
     virtual Handle Create(const std::string& name, bool& existed) = 0;
     virtual void Close(Handle handle) = 0;
 };
@@ -38,6 +40,15 @@ public:
     // False when there is no such value or it cannot be read.
     virtual bool ReadSessionValue(const std::u16string& name, std::string& bytes) = 0;
     virtual void DeleteSessionValue(const std::u16string& name) = 0;
+    // The names of every binary value of the session's key.
+    virtual std::vector<std::u16string> SessionValueNames() = 0;
+    // Whether the session's key is there as an ordinary key, which outlives
+    // a restart (made so by hand, or by another program): its values may be
+    // of an earlier boot.
+    virtual bool SessionKeyOutlivesRestart() = 0;
+    // Removes the session's key with its values; the next write makes it
+    // again, as a key the system discards at restart.
+    virtual void RemakeSessionKey() = 0;
 };
 
 // The running program's own executable.

@@ -9,15 +9,13 @@ namespace drovaly {
 namespace {
 
 // The file may hold the user's only copy of their settings: it takes the first
-// free name, and a file an earlier run set aside is never replaced. held: it
-// was held by another program through the whole wait of the read, and is not
-// waited for again.
-void SetAside(IFileSystem& files, IApplication& application, bool held, SettingsLoad& load) {
+// free name, and a file an earlier run set aside is never replaced.
+void SetAside(IFileSystem& files, IApplication& application, SettingsLoad& load) {
     for (int n = 1; n <= kSetAsideNames; ++n) {
         const std::string name = SetAsideSettingsName(n);
         FileError error = FileError::None;
-        const auto rename = [&] { return files.Rename(kSettingsFile, name, error); };
-        if (held ? rename() : RetryWhileBusy(application, rename, error)) {
+        if (RetryWhileBusy(
+                application, [&] { return files.Rename(kSettingsFile, name, error); }, error)) {
             load.state = SettingsFileState::SetAside;
             load.setAsideAs = name;
             return;
@@ -44,14 +42,17 @@ SettingsLoad LoadSettingsFile(IFileSystem& files, IApplication& application) {
         },
         error);
     if (!file) {
-        if (error != FileError::NotFound)
-            SetAside(files, application, error == FileError::Busy, load);
+        // A file that could not be read (held past the wait, access denied)
+        // may well be whole: it stays where it is, and this run leaves it
+        // alone. A program that holds it while sharing deletion, as editors
+        // and sync clients do, would let it be renamed.
+        if (error != FileError::NotFound) load.state = SettingsFileState::Kept;
         return load;
     }
     load.decoded = DecodeSettings(*file);
     file.reset();
     load.state = SettingsFileState::Loaded;
-    if (!load.decoded.whole) SetAside(files, application, false, load);
+    if (!load.decoded.whole) SetAside(files, application, load);
     return load;
 }
 

@@ -17,9 +17,9 @@ struct SettingsLoad {
 };
 
 // Reads settings.dat, waiting a moment while another program holds it. A
-// file that cannot be read whole takes the first free name of
+// file read and found damaged takes the first free name of
 // SetAsideSettingsName (never the name of a file that is there), or is kept
-// as it is when it cannot be renamed.
+// as it is when it cannot be renamed; a file that cannot be read is kept.
 SettingsLoad LoadSettingsFile(IFileSystem& files, IApplication& application);
 
 // Writes settings.dat whole (see WriteFileAtomically); false when it could not.

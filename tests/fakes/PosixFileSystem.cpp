@@ -146,7 +146,7 @@ bool PosixFileSystem::Rename(const std::string& from, const std::string& to, Fil
         error = FileError::Other;
         return false;
     }
-    if (from == busyName && busyTimes > 0 && Exists(busyName)) {
+    if (from == busyName && busyTimes > 0 && Exists(busyName) && !holderSharesDelete) {
         --busyTimes;
         error = FileError::Busy;
         return false;

@@ -37,6 +37,9 @@ public:
     std::string busyName;
     int busyTimes = 0;
     bool sharedReadsPass = false;
+    // The holder shares deletion (an editor, a sync client): a rename of the
+    // held file passes.
+    bool holderSharesDelete = false;
     // "open name", "flush name", "replace from to", "rename from to",
     // "delete name", in order.
     std::vector<std::string> log;

@@ -311,6 +311,114 @@ TEST(Recovery, AnEarlierVersionsFileIsTakenBackOnceAndMovesToTheSession) {
     for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
 }
 
+// An earlier version's file goes only once it was read whole and its windows
+// are in the session's record: a file that cannot be opened now, or whose
+// windows cannot be recorded, stays for the next start.
+TEST(Recovery, AnEarlierVersionsFileStaysUntilItsWindowsAreInTheSessionsRecord) {
+    struct Row {
+        const char* name;
+        void (*arrange)(EndedRun&);
+    } rows[] = {
+        {"another program holds the file",
+         [](EndedRun& r) {
+             r.files.busyName = kHiddenRecordFile;
+             r.files.busyTimes = 1000;
+         }},
+        {"the session's record cannot be written",
+         [](EndedRun& r) { r.registry.sessionWriteFails = true; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EndedRun r;
+        for (Hwnd32 w : {r.editor1, r.viewer}) r.desktop.SetVisible(w, false);
+        const std::string bytes =
+            VersionOneRecord({{r.editor1, {1, 1001}, 0}, {r.viewer, {2, 1002}, 0}});
+        r.files.WriteAll(kHiddenRecordFile, bytes);
+        row.arrange(r);
+        r.StartAgain();
+        EXPECT_TRUE(r.files.Exists(kHiddenRecordFile)) << "its windows would be lost";
+        EXPECT_EQ(r.files.ReadAll(kHiddenRecordFile), bytes);
+
+        // The next start, with the file free and the record writable.
+        r.files.busyTimes = 0;
+        r.registry.sessionWriteFails = false;
+        auto next = r.StartAgain();
+        EXPECT_EQ(next->Hider.HiddenCount, 2);
+        EXPECT_FALSE(r.files.Exists(kHiddenRecordFile));
+        HiddenRecord record;
+        ASSERT_TRUE(DecodeHiddenRecord(RecordBytes(r), 1024, record));
+        EXPECT_EQ(record.entries.size(), 2u);
+    }
+}
+
+// Every record of the session's key is taken back, whichever copy wrote it;
+// one whose windows are not of this desk is left to its copy.
+TEST(Recovery, ACopyInAnotherFolderTakesBackWhatAnEndedRunLeftHidden) {
+    EndedRun r;
+    r.HideAndEnd();
+    // A record of a copy in another logon of the same user: its windows are
+    // not on this desk.
+    HiddenRecord elsewhere;
+    elsewhere.entries = {{0x7777, {42, 4242}, kEntryHidden}};
+    const std::u16string otherLogon = u"D:\\Tools\\Drovaly.exe";
+    r.registry.sessionValues[otherLogon] = EncodeHiddenRecord(elsewhere);
+
+    r.module.path = u"C:\\Users\\me\\Downloads\\Drovaly-1.3.0-x86\\Drovaly.exe";
+    auto next = r.StartAgain();
+    EXPECT_EQ(next->Hider.WindowsHidden, 1);
+    EXPECT_EQ(next->Hider.HiddenCount, 3) << "the ended run's windows were not taken back";
+    EXPECT_FALSE(HasRecord(r)) << "the ended copy's record stayed beside the new one";
+    ASSERT_TRUE(r.registry.sessionValues.count(r.module.path));
+    HiddenRecord record;
+    ASSERT_TRUE(DecodeHiddenRecord(r.registry.sessionValues[r.module.path], 1024, record));
+    EXPECT_EQ(record.entries.size(), 3u);
+    EXPECT_EQ(r.registry.sessionValues[otherLogon], EncodeHiddenRecord(elsewhere))
+        << "a record none of whose windows is on this desk was touched";
+
+    next->PasswordDlg = &r.dialog;
+    next->Hider.ToggleWindows();
+    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
+    EXPECT_FALSE(r.registry.sessionValues.count(r.module.path));
+}
+
+// A record kept in a key that outlives a restart is of an earlier boot: an
+// entry known only by its process id may match any window now, and is never
+// taken back; the first trigger hides the desk.
+TEST(Recovery, ARecordThatOutlivedARestartShowsNothing) {
+    struct Row {
+        const char* name;
+        WindowIdentity identity;  // as the record has it
+    } rows[] = {
+        {"an owner that could not be opened at the hide", {5, 0}},
+        {"an owner with its creation time", {5, 0x01D9'0000'0000'0001ull}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fakes::FormOnFakes f;
+        f.registry.sessionKeyStable = true;
+        HiddenRecord old;
+        // After the restart the handle is a hidden window of a process that
+        // got the same id.
+        f.desktop.AddProcess(5, "C:\\apps\\new.exe", FakeDesktop::Access::CannotOpen);
+        const Hwnd32 window = f.desktop.AddWindow({5, fakes::kWsCaption, "x", false});
+        const Hwnd32 shown = f.desktop.AddWindow({5});
+        old.entries = {{window, row.identity, kEntryHidden}};
+        f.registry.sessionValues[kRecordName] = EncodeHiddenRecord(old);
+        f.registry.Restart();
+        ASSERT_TRUE(HasRecord(f));
+
+        ASSERT_TRUE(f.form.FormCreate());
+        EXPECT_EQ(f.form.Hider.WindowsHidden, 0);
+        EXPECT_EQ(f.form.Hider.HiddenCount, 0);
+        EXPECT_FALSE(HasRecord(f));
+        EXPECT_FALSE(f.registry.sessionKeyStable) << "the key was not made again to go at restart";
+        f.form.Hider.ToggleWindows();
+        EXPECT_FALSE(f.desktop.Visible(shown)) << "the first trigger did not hide the desk";
+        EXPECT_FALSE(f.desktop.Visible(window));
+        EXPECT_EQ(f.desktop.CountRequests(kSwShowNa), 0);
+    }
+}
+
 TEST(Recovery, TheRecordHoldsEveryWindowBeforeItsFirstHideRequest) {
     EndedRun r;
     r.form.Hider.ExcludedPaths = {"C:\\apps\\viewer.exe"};

@@ -373,21 +373,29 @@ TEST(SettingsFile, AFileThatCannotBeReadIsSetAsideOrKeptAndTheUserIsToldWhich) {
         std::string bytes;
         int busyTimes;
         bool sharedReadsPass;
-        bool refused;  // opening it is refused (access denied)
-        bool loaded;   // the trigger key came from the file
+        bool sharesDelete;  // the holder shares deletion: a rename would pass
+        bool refused;       // opening it is refused (access denied)
+        bool loaded;        // the trigger key came from the file
         std::size_t waits;
         Outcome outcome;
     } rows[] = {
-        {"held with read sharing", true, good, 1000, true, false, true, 0, Outcome::Read},
-        {"held without sharing for a moment", true, good, 5, false, false, true, 5, Outcome::Read},
-        {"held for longer than the wait", true, good, 1000, false, false, false, 20, Outcome::Kept},
-        {"access denied", true, good, 0, false, true, false, 0, Outcome::SetAside},
-        {"cut in the last path", true, good.substr(0, good.size() - 3), 0, false, false, true, 0,
+        {"held with read sharing", true, good, 1000, true, false, false, true, 0, Outcome::Read},
+        {"held without sharing for a moment", true, good, 5, false, false, false, true, 5,
+         Outcome::Read},
+        {"held for longer than the wait", true, good, 1000, false, false, false, false, 20,
+         Outcome::Kept},
+        // Only a file read and found damaged is set aside: one that could not
+        // be read is kept where it is, whole.
+        {"held for longer than the wait by a program that shares deletion", true, good, 1000, false,
+         true, false, false, 20, Outcome::Kept},
+        {"access denied", true, good, 0, false, false, true, false, 0, Outcome::Kept},
+        {"cut in the last path", true, good.substr(0, good.size() - 3), 0, false, false, false,
+         true, 0, Outcome::SetAside},
+        {"not a settings file", true, "garbage", 0, false, false, false, false, 0,
          Outcome::SetAside},
-        {"not a settings file", true, "garbage", 0, false, false, false, 0, Outcome::SetAside},
-        {"empty", true, "", 0, false, false, false, 0, Outcome::SetAside},
-        {"no file", false, "", 0, false, false, false, 0, Outcome::Read},
-        {"a good file", true, good, 0, false, false, true, 0, Outcome::Read},
+        {"empty", true, "", 0, false, false, false, false, 0, Outcome::SetAside},
+        {"no file", false, "", 0, false, false, false, false, 0, Outcome::Read},
+        {"a good file", true, good, 0, false, false, false, true, 0, Outcome::Read},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -396,6 +404,7 @@ TEST(SettingsFile, AFileThatCannotBeReadIsSetAsideOrKeptAndTheUserIsToldWhich) {
         f.files.busyName = "settings.dat";
         f.files.busyTimes = row.busyTimes;
         f.files.sharedReadsPass = row.sharedReadsPass;
+        f.files.holderSharesDelete = row.sharesDelete;
         if (row.refused) f.files.refuseOpen = "settings.dat";
         ASSERT_TRUE(f.form.FormCreate());
         EXPECT_EQ(f.form.Trigger.TriggerKey, row.loaded ? 113 : 27);

@@ -81,6 +81,23 @@ TEST_F(EndedRun, AProgramPutOnTheListWhileHiddenGetsItsWindowsBack) {
         << "the windows of a program put on the list while they were hidden were lost";
 }
 
+// After a crash the user starts a copy kept in another folder (a new version
+// unzipped into a folder of its own): it takes back what the ended run hid.
+TEST_F(EndedRun, ACopyInAnotherFolderTakesBackTheWindows) {
+    Hide();
+    ASSERT_TRUE(TerminateProcess(session_.Process().Handle(), 1));
+    ASSERT_EQ(session_.Process().WaitForExit(5000), 1u);
+    DrovalySession elsewhere;
+    ASSERT_NE(elsewhere.WaitForMainWindow(), nullptr) << "the other copy did not start";
+    EXPECT_TRUE(Hidden()) << "the start showed windows by itself";
+    EXPECT_FALSE(HiddenRecordThere(Exe())) << "the ended copy's record stayed beside the new one";
+    EXPECT_TRUE(HiddenRecordThere(elsewhere.Folder() + L"Drovaly.exe"));
+    EXPECT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Shown(); }))
+        << "the other copy's first trigger did not bring the windows back";
+    EXPECT_TRUE(WaitUntil([&] { return !HiddenRecordThere(elsewhere.Folder() + L"Drovaly.exe"); }))
+        << "the restore left the record";
+}
+
 TEST_F(EndedRun, WindowsHiddenWhenTheTrayMenuEndedTheProgramComeBack) {
     Hide();
     bool menuShown = false;
@@ -97,11 +114,14 @@ TEST_F(EndedRun, WindowsHiddenWhenTheTrayMenuEndedTheProgramComeBack) {
 TEST(HeldSettings, AFileHeldByAnotherProgramAtStartIsNeverLost) {
     struct Row {
         const char* name;
-        DWORD share;  // what the other program lets others do meanwhile
-        bool loaded;  // the program read the file
+        DWORD access;  // what the other program does with it
+        DWORD share;   // what it lets others do meanwhile
+        bool loaded;   // the program read the file
     } rows[] = {
-        {"a search indexer reading with read sharing", FILE_SHARE_READ, true},
-        {"a program holding it without sharing", 0, false},
+        {"a search indexer reading with read sharing", GENERIC_READ, FILE_SHARE_READ, true},
+        {"a program holding it without sharing", GENERIC_READ, 0, false},
+        {"an editor or a sync client writing it, sharing reads and deletion",
+         GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -109,7 +129,7 @@ TEST(HeldSettings, AFileHeldByAnotherProgramAtStartIsNeverLost) {
         const std::wstring path = session.Folder() + L"settings.dat";
         const std::string original = SettingsExcluding({"C:\\nowhere\\kept.exe"});
         ASSERT_TRUE(WriteFileBytes(path, original));
-        HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, row.share, nullptr, OPEN_EXISTING,
+        HANDLE held = CreateFileW(path.c_str(), row.access, row.share, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         session.Start();

@@ -348,6 +348,68 @@ TEST(Win32Adapters, CreatingAMutexTellsWhetherItWasThere) {
     mutexes.Close(again);
 }
 
+// Earlier versions created the mutex with the ANSI function from the code
+// page 932 bytes, which this Wine reads through code page 1252: a running
+// copy of an earlier version is seen, and sees this one.
+TEST(Win32Adapters, TheMutexIsSeenUnderTheNameAnEarlierVersionGaveIt) {
+    Win32Mutexes mutexes;
+    const std::string name =
+        "Drovaly\x82\xC8"
+        "AdapterTest" +
+        std::to_string(GetCurrentProcessId());
+    {
+        SCOPED_TRACE("an earlier version runs");
+        HANDLE earlier = CreateMutexA(nullptr, FALSE, name.c_str());
+        ASSERT_NE(earlier, nullptr);
+        bool existed = false;
+        IMutexes::Handle ours = mutexes.Create(name, existed);
+        EXPECT_TRUE(existed) << "the earlier version's running copy was not seen";
+        mutexes.Close(ours);
+        CloseHandle(earlier);
+    }
+    {
+        SCOPED_TRACE("this version runs");
+        bool existed = true;
+        IMutexes::Handle ours = mutexes.Create(name, existed);
+        EXPECT_FALSE(existed);
+        HANDLE seen = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+        EXPECT_NE(seen, nullptr) << "an earlier version would not see this copy";
+        if (seen != nullptr) CloseHandle(seen);
+        mutexes.Close(ours);
+    }
+}
+
+// The session's key lists its records, and tells a key made as an ordinary
+// key (which outlives a restart) from the volatile one it makes itself.
+TEST(Win32Adapters, TheSessionKeyTellsWhetherItOutlivesARestart) {
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Drovaly");
+    {
+        Win32Registry registry("Software");
+        EXPECT_FALSE(registry.SessionKeyOutlivesRestart()) << "no key at all";
+        ASSERT_TRUE(registry.WriteSessionValue(u"C:\\a\\Drovaly.exe", "one"));
+        ASSERT_TRUE(registry.WriteSessionValue(u"C:\\b\\Drovaly.exe", "two"));
+        std::vector<std::u16string> names = registry.SessionValueNames();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names,
+                  (std::vector<std::u16string>{u"C:\\a\\Drovaly.exe", u"C:\\b\\Drovaly.exe"}));
+        EXPECT_FALSE(registry.SessionKeyOutlivesRestart()) << "the key it made is volatile";
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Drovaly");
+    HKEY stable = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Drovaly", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &stable, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(stable);
+    {
+        Win32Registry registry("Software");
+        EXPECT_TRUE(registry.SessionKeyOutlivesRestart()) << "an ordinary key was not told";
+        registry.RemakeSessionKey();
+        ASSERT_TRUE(registry.WriteSessionValue(u"C:\\a\\Drovaly.exe", "one"));
+        EXPECT_FALSE(registry.SessionKeyOutlivesRestart()) << "the key made again is not volatile";
+    }
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Drovaly");
+}
+
 // A detached box is on the screen while the caller has gone on, and is the
 // user's to close.
 TEST(Win32Adapters, ADetachedBoxLeavesTheCallerGoingOn) {

@@ -12,14 +12,56 @@ std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin()
 
 }  // namespace
 
-IMutexes::Handle Win32Mutexes::Create(const std::string& name, bool& existed) {
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, Cp932ToWide(name).c_str());
+namespace {
+
+// The mutex under its name, and under the name an earlier version gave it.
+struct MutexPair {
+    HANDLE named = nullptr;
+    HANDLE ansiNamed = nullptr;
+};
+
+HANDLE CreateTelling(const std::wstring& name, bool& existed) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
     // Asked at once: the creation sets the last error also when it succeeds.
     existed = mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
-    return reinterpret_cast<Handle>(mutex);
+    return mutex;
 }
 
-void Win32Mutexes::Close(Handle handle) { CloseHandle(reinterpret_cast<HANDLE>(handle)); }
+}  // namespace
+
+IMutexes::Handle Win32Mutexes::Create(const std::string& name, bool& existed) {
+    const std::wstring named = Cp932ToWide(name);
+    // Earlier versions created it with the ANSI function from the code page
+    // 932 bytes, which the system reads through its own ANSI code page: on a
+    // Windows whose code page is not 932 their mutex has another name. This
+    // copy makes both, so that each sees the other.
+    std::wstring ansiNamed;
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    if (length > 0) {
+        ansiNamed.resize(static_cast<std::size_t>(length));
+        MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &ansiNamed[0],
+                            length);
+    }
+    MutexPair pair;
+    bool namedExisted = false;
+    bool ansiExisted = false;
+    pair.named = CreateTelling(named, namedExisted);
+    if (!ansiNamed.empty() && ansiNamed != named) {
+        pair.ansiNamed = CreateTelling(ansiNamed, ansiExisted);
+    }
+    existed = namedExisted || ansiExisted;
+    if (pair.named == nullptr && pair.ansiNamed == nullptr) return 0;
+    return reinterpret_cast<Handle>(new MutexPair(pair));
+}
+
+void Win32Mutexes::Close(Handle handle) {
+    auto* pair = reinterpret_cast<MutexPair*>(handle);
+    if (pair == nullptr) return;
+    if (pair->named != nullptr) CloseHandle(pair->named);
+    if (pair->ansiNamed != nullptr) CloseHandle(pair->ansiNamed);
+    delete pair;
+}
 
 bool Win32Registry::OpenRunKey(Key& key) {
     HKEY opened = nullptr;
@@ -107,6 +149,46 @@ bool Win32Registry::ReadSessionValue(const std::u16string& name, std::string& by
 
 void Win32Registry::DeleteSessionValue(const std::u16string& name) {
     if (HKEY key = SessionKey(false)) RegDeleteValueW(key, Wide(name).c_str());
+}
+
+std::vector<std::u16string> Win32Registry::SessionValueNames() {
+    std::vector<std::u16string> names;
+    HKEY key = SessionKey(false);
+    if (key == nullptr) return names;
+    // A value name is at most 16,383 characters.
+    std::vector<wchar_t> name(16384);
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(name.size());
+        DWORD type = 0;
+        const LONG result =
+            RegEnumValueW(key, index, name.data(), &length, nullptr, &type, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS || (result != ERROR_SUCCESS && result != ERROR_MORE_DATA))
+            break;
+        if (type == REG_BINARY) names.emplace_back(name.data(), name.data() + length);
+    }
+    return names;
+}
+
+bool Win32Registry::SessionKeyOutlivesRestart() {
+    if (SessionKey(false) == nullptr) return false;
+    // There is no call that tells whether a key is volatile, but a volatile
+    // key refuses an ordinary subkey (ERROR_CHILD_MUST_BE_VOLATILE).
+    const std::wstring probePath = std::wstring(kSessionKey) + L"\\StabilityProbe";
+    HKEY probe = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, probePath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_READ, nullptr, &probe, &disposition) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(probe);
+    RegDeleteKeyW(HKEY_CURRENT_USER, probePath.c_str());
+    return true;
+}
+
+void Win32Registry::RemakeSessionKey() {
+    if (session_ != nullptr) RegCloseKey(session_);
+    session_ = nullptr;
+    RegDeleteKeyW(HKEY_CURRENT_USER, kSessionKey);
 }
 
 bool Win32Module::ExecutablePath(std::u16string& path) {

@@ -24,6 +24,9 @@ public:
     bool WriteSessionValue(const std::u16string& name, const std::string& bytes) override;
     bool ReadSessionValue(const std::u16string& name, std::string& bytes) override;
     void DeleteSessionValue(const std::u16string& name) override;
+    std::vector<std::u16string> SessionValueNames() override;
+    bool SessionKeyOutlivesRestart() override;
+    void RemakeSessionKey() override;
     ~Win32Registry() override;
 
 private:

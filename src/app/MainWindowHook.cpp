@@ -34,6 +34,11 @@ void TForm1::NewWndProc(TMessage& message) {
             // steps: the settings are written now. An end of session that
             // is called off (WM_ENDSESSION with 0) writes nothing.
             if (message.Msg == kWmQueryEndSession || message.WParam != 0) SaveSettings();
+            // A hidden program's "save your changes?" window must be seen, and
+            // no window nobody can see may hold up the logoff: the watch stops
+            // at once, and starts again if the end is called off.
+            if (message.Msg == kWmQueryEndSession) Hider.StopWatch();
+            if (message.Msg == kWmEndSession && message.WParam == 0) Hider.StartWatch();
             // The session ends with the program: a helper putting a desk
             // back stops too.
             if (message.Msg == kWmEndSession && message.WParam != 0) Hider.Shutdown();

@@ -17,7 +17,7 @@ void Place(TControl& control, TControl* parent, Bounds bounds, int tabOrder, int
 TForm1::TForm1(Platform platform)
     : Trigger(platform.input, [this] { Hider.ToggleWindows(); }),
       Hider(HiderPlatform{platform.desktop, platform.application, platform.files, platform.registry,
-                          platform.module, platform.messageBoxes},
+                          platform.module, platform.messageBoxes, platform.windowWatch},
             PasswordGate{[this] { return PasswordDlg != nullptr && PasswordDlg->IsShowing(); },
                          [this] { return ConfirmPassword(); }}),
       platform_(platform) {

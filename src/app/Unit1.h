@@ -16,6 +16,7 @@
 #include "platform/Shell.h"
 #include "platform/System.h"
 #include "platform/Types.h"
+#include "platform/WindowWatch.h"
 #include "settings/SettingsFile.h"
 #include "trigger/TriggerDetector.h"
 
@@ -36,6 +37,7 @@ struct Platform {
     IOpenFileDialog& openDialog;
     INotifyIcon& notifyIcon;
     ICommandLine& commandLine;
+    IWindowWatch& windowWatch;
 };
 
 // The main form: its frame, its controls, the engine's two objects (the

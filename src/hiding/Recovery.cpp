@@ -138,6 +138,7 @@ bool WindowHider::RecoverHiddenWindows() {
         for (const Found& f : found)
             changed = changed || (f.taken > 0 && f.name != HiddenRecordName());
         if (changed) written = WriteHiddenRecord();
+        StartWatch();
     } else {
         DeleteHiddenRecord();
         // A key made as an ordinary key outlives a restart, and its records

@@ -124,6 +124,8 @@ void WindowHider::HideWindows() {
     AppendJournal();
     WindowsHidden = 1;
     HideRunning = false;
+    // From here until the restore, what the hidden programs show is hidden too.
+    StartWatch();
 }
 
 void WindowHider::RestoreWindows() {
@@ -131,6 +133,8 @@ void WindowHider::RestoreWindows() {
     if (gate_.asking && gate_.asking()) return;
     // Without a way to confirm the password the windows stay hidden.
     if (PasswordRequired == 1 && !(gate_.confirm && gate_.confirm())) return;
+    // Every window from here on is the user's to see.
+    StopWatch();
     IDesktop& desktop = platform_.desktop;
     const std::uint32_t generation = Toggles->fetch_add(1) + 1;
     // Exactly the windows the hide hid come back, whatever the list says
@@ -189,6 +193,7 @@ void WindowHider::RestoreWindows() {
 void WindowHider::Shutdown() {
     // A helper still putting the desk back stops before its next call.
     Toggles->fetch_add(1);
+    StopWatch();
 }
 
 void WindowHider::SetPasswordRequired(bool required) {

@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/System.h"
 #include "platform/Types.h"
+#include "platform/WindowWatch.h"
 
 namespace drovaly {
 
@@ -29,7 +30,18 @@ struct HiderPlatform {
     IRegistry& registry;        // the record of the hide in progress
     IModule& module;            // the record's name
     IMessageBoxes& messageBoxes;
+    IWindowWatch& watch;  // the hidden programs' windows while the desk is hidden
 };
+
+// How the watch spends its looks: a tick every so many milliseconds, looking
+// at every window created since (for a while) and at so many of the hidden
+// windows, in turn; a window asked to hide is asked again only after so many
+// ticks. Where the system reports shows, a tick is only a safety net.
+inline constexpr std::uint32_t kWatchTick = 50;
+inline constexpr std::uint32_t kWatchTickWithShowEvents = 1000;
+inline constexpr int kWatchLooksPerTick = 30;
+inline constexpr int kWatchNewWindowTicks = 40;
+inline constexpr int kWatchAskAgainTicks = 10;
 
 // How a restore asks for the password; the main window answers.
 struct PasswordGate {
@@ -72,8 +84,22 @@ public:
     void ToggleWindows();
     void HideWindows();
     void RestoreWindows();
-    // The program ends: a helper still putting a desk back gives up.
+    // The program ends: a helper still putting a desk back gives up, and
+    // the watch stops.
     void Shutdown();
+
+    // --- the watch, from the end of a hide until its restore begins ----------
+    // While the desk is hidden, a window of a hidden program (a process of
+    // which the hide hid a window) that becomes visible is listed, recorded
+    // and hidden again: a window the hide hid and its program shows again,
+    // and a new window of such a program.
+    void StartWatch();
+    // The watch ends, for the restore or the end of the session.
+    void StopWatch();
+    bool Watching() const { return watch_.on; }
+    // What the system reports, and the watch's own looks.
+    void OnWindowEvent(std::uint32_t event, Hwnd32 window);
+    void OnWatchTick();
     bool IsExcludedWindow(Hwnd32 window);
     // Whether the restore asks for the password; the record keeps it.
     void SetPasswordRequired(bool required);
@@ -95,11 +121,35 @@ private:
     // records of their own, as the file beside each did. Asked once a run.
     const std::u16string& HiddenRecordName();
 
+    // A window seen visible while watched (shown: the system reported its
+    // show): listed and asked to hide.
+    void HideWatchedWindow(Hwnd32 window, bool shown);
+    // Asks the listed window at index to hide: at each reported show, and
+    // otherwise unless it was asked a moment ago.
+    void AskWatchedToHide(int index, bool shown);
+    bool IsHiddenProgram(std::uint32_t processId);
+
+    struct Watch {
+        bool on = false;
+        bool showEvents = false;  // the system reports shows: ticks are a safety net
+        std::vector<WindowIdentity> programs;
+        std::unique_ptr<ProcessLooks> looks;
+        struct Created {
+            Hwnd32 window;
+            int ticksLeft;
+        };
+        std::vector<Created> created;  // new windows of hidden programs, not yet visible
+        std::vector<int> askedAt;      // beside each list entry, the tick of its last ask
+        int ticks = 0;
+        int next = 0;  // the list entry the next tick looks at first
+    };
+
     HiderPlatform platform_;
     PasswordGate gate_;
     std::optional<std::u16string> hiddenRecordName_;
     bool recordFailureTold_ = false;
     bool recordFailurePending_ = false;  // told after the next restore
+    Watch watch_;
 };
 
 }  // namespace drovaly

@@ -21,6 +21,8 @@ struct Collection {
     void* context;
 };
 
+}  // namespace
+
 bool Qualifies(IDesktop& desktop, Hwnd32 window) {
     // A handle that is no window (any more) is never visible: the one
     // question answers both, one server round trip a window less.
@@ -32,6 +34,8 @@ bool Qualifies(IDesktop& desktop, Hwnd32 window) {
     return std::strcmp(title, texts::kStartTitle) != 0 &&
            std::strcmp(title, texts::kProgramManagerTitle) != 0;
 }
+
+namespace {
 
 bool Visit(void* context, Hwnd32 window) {
     auto& c = *static_cast<Collection*>(context);

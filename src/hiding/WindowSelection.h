@@ -17,6 +17,10 @@ using TakenFn = void (*)(void* context, Hwnd32 window);
 int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity, TakenFn taken,
                            void* context);
 
+// Whether a hide takes the window: visible, with a full caption, or a title
+// other than the taskbar's and the desktop's.
+bool Qualifies(IDesktop& desktop, Hwnd32 window);
+
 // True when handle equals one of the first n entries of list.
 bool ContainsHandle(const Hwnd32* list, Hwnd32 handle, int n);
 

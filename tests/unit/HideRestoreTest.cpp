@@ -256,13 +256,15 @@ TEST(WindowHiderAlone, TheRestoreAsksItsGate) {
         fakes::FakeRegistry registry;
         fakes::FakeModule module;
         fakes::FakeMessageBoxes boxes;
+        fakes::FakeWindowWatch watch;
         int questions = 0;
-        WindowHider hider(HiderPlatform{desktop, application, files, registry, module, boxes},
-                          PasswordGate{[&] { return row.asking; },
-                                       [&] {
-                                           ++questions;
-                                           return row.confirmed;
-                                       }});
+        WindowHider hider(
+            HiderPlatform{desktop, application, files, registry, module, boxes, watch},
+            PasswordGate{[&] { return row.asking; },
+                         [&] {
+                             ++questions;
+                             return row.confirmed;
+                         }});
         const Hwnd32 window = desktop.AddWindow({});
         hider.ToggleWindows();
         ASSERT_FALSE(desktop.Visible(window));

@@ -81,6 +81,47 @@ TEST_F(EndedRun, AProgramPutOnTheListWhileHiddenGetsItsWindowsBack) {
         << "the windows of a program put on the list while they were hidden were lost";
 }
 
+// While the desk is hidden, a hidden program that shows its window again, or
+// opens a new one, has it hidden at once; a program started meanwhile keeps
+// its window. The restore brings back the desk with what the watch hid.
+TEST_F(EndedRun, WhatAHiddenProgramShowsWhileHiddenIsHiddenAndComesBack) {
+    Hide();
+    const std::wstring otherList = session_.Folder() + L"other-windows.txt";
+    ChildProcess other(HelperExe(), L"\"" + otherList + L"\" other", session_.Folder());
+    HWND started = ReadHelperWindows(otherList)["other"];
+    ASSERT_NE(started, nullptr);
+    HWND captioned = (*helper_)["captioned"];
+    PostMessageW(captioned, WM_APP + 1, 0, 0);
+    HWND reminder = reinterpret_cast<HWND>(SendMessageW(captioned, WM_APP + 2, 0, 0));
+    ASSERT_NE(reminder, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(captioned) && !IsWindowVisible(reminder); },
+                          milliseconds(2000)))
+        << "what the hidden program showed stayed on the screen";
+    PumpFor(milliseconds(1000));
+    EXPECT_TRUE(Hidden() && !IsWindowVisible(reminder));
+    EXPECT_TRUE(IsWindowVisible(started)) << "a program started while hidden lost its window";
+    ASSERT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Shown() && IsWindowVisible(reminder); }))
+        << "the restore did not bring back what the watch hid";
+    EXPECT_TRUE(IsWindowVisible(started));
+}
+
+// A kill while the watch has hidden a window loses nothing: the next run's
+// first trigger brings it back with the others.
+TEST_F(EndedRun, AKillAfterTheWatchHidAWindowLosesNothing) {
+    Hide();
+    HWND reminder = reinterpret_cast<HWND>(SendMessageW((*helper_)["captioned"], WM_APP + 2, 0, 0));
+    ASSERT_NE(reminder, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(reminder); }, milliseconds(2000)))
+        << "the new window of a hidden program stayed on the screen";
+    ASSERT_TRUE(TerminateProcess(session_.Process().Handle(), 1));
+    ASSERT_EQ(session_.Process().WaitForExit(5000), 1u);
+    session_.Start();
+    ASSERT_NE(session_.WaitForMainWindow(), nullptr) << "the program did not start again";
+    EXPECT_TRUE(Hidden() && !IsWindowVisible(reminder)) << "the start showed windows by itself";
+    EXPECT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Shown() && IsWindowVisible(reminder); }))
+        << "the window the watch hid was lost";
+}
+
 // After a crash the user starts a copy kept in another folder (a new version
 // unzipped into a folder of its own): it takes back what the ended run hid.
 TEST_F(EndedRun, ACopyInAnotherFolderTakesBackTheWindows) {

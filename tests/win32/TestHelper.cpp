@@ -10,7 +10,9 @@
 // Writes "name handle" lines to OUTFILE once every window exists, then runs
 // until it is closed or ended. WM_APP sent to any of its windows closes the
 // oldest of the many windows and opens a new one: a program whose windows
-// come and go while they are hidden. With DROVALY_SHOW_STAMPS in the
+// come and go while they are hidden. WM_APP + 1 shows the window it is sent
+// to again, as a chat program does when a message comes; WM_APP + 2 opens a
+// new window, as a reminder does, and returns its handle. With DROVALY_SHOW_STAMPS in the
 // environment it stamps each hide and show of its windows in that mapping.
 #include <windows.h>
 
@@ -48,6 +50,15 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE) {
         PostQuitMessage(0);
         return 0;
+    }
+    if (message == WM_APP + 1) {
+        ShowWindow(window, SW_SHOWNA);
+        return 0;
+    }
+    if (message == WM_APP + 2) {
+        std::wstring title = L"Helper reminder " + std::to_wstring(++g_opened);
+        return reinterpret_cast<LRESULT>(
+            Make(title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 80));
     }
     if (message == WM_APP && g_made != nullptr && g_made->size() > 1) {
         HWND oldest = g_made->front().window;

@@ -15,6 +15,7 @@
 #include "platform/win32/Win32OpenFileDialog.h"
 #include "platform/win32/Win32Shell.h"
 #include "platform/win32/Win32System.h"
+#include "platform/win32/Win32WindowWatch.h"
 
 namespace {
 
@@ -40,10 +41,12 @@ void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& mess
                                                    GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     win32::Win32NotifyIcon notifyIcon(trayIcon != nullptr ? trayIcon : icon);
     win32::Win32CommandLine commandLine;
+    win32::Win32WindowWatch windowWatch;
 
     // The main form: its window and controls exist before its start-up runs.
     TForm1 form1(Platform{desktop, input, application, messageBoxes, mutexes, files, forms,
-                          keyboard, registry, module, openDialog, notifyIcon, commandLine});
+                          keyboard, registry, module, openDialog, notifyIcon, commandLine,
+                          windowWatch});
     form1.MutexHandle = mutex;
     forms.Create(form1);
     // A copy that runs elevated still hears the shell announce a restart, so

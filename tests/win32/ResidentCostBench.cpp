@@ -19,58 +19,6 @@ namespace {
 using namespace drovaly::wintest;
 using std::chrono::milliseconds;
 
-// Under Wine the process figures that Windows reports for another process
-// are not kept, so they are read where the process really runs: in the
-// Linux /proc of the Wine process, reached through drive Z:. The process is
-// found by its command line, which holds the Unix path of its executable.
-std::string ReadAll(const std::wstring& path) {
-    std::string bytes = ReadFileBytes(path);
-    for (char& c : bytes) {
-        if (c == '\0') c = ' ';
-    }
-    return bytes;
-}
-
-std::wstring ProcDirOf(const std::string& fileName, const std::string& without = "\x01",
-                       const std::string& within = std::string()) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
-    if (search == INVALID_HANDLE_VALUE) return std::wstring();
-    std::wstring result;
-    do {
-        if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') continue;
-        std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName + L"\\";
-        std::string command = ReadAll(dir + L"cmdline");
-        // Drovaly runs from a fresh folder of its own, whose name tells it from
-        // any other copy running; the bare program runs from the test folder.
-        if (command.find(fileName) != std::string::npos &&
-            command.find(within) != std::string::npos &&
-            command.find(without) == std::string::npos &&
-            command.find("drovaly_resident_bench") == std::string::npos) {
-            result = dir;
-            break;
-        }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return result;
-}
-
-double CpuMs(const std::wstring& procDir) {
-    // Fields 14 and 15 of stat: user and system time in clock ticks (1/100 s).
-    std::string stat = ReadAll(procDir + L"stat");
-    std::size_t at = stat.rfind(')');
-    if (at == std::string::npos) return -1;
-    int field = 2;
-    unsigned long long user = 0, system = 0;
-    for (std::size_t i = at + 1; i < stat.size(); ++i) {
-        if (stat[i] != ' ') continue;
-        ++field;
-        if (field == 14) user = std::strtoull(stat.c_str() + i + 1, nullptr, 10);
-        if (field == 15) system = std::strtoull(stat.c_str() + i + 1, nullptr, 10);
-    }
-    return static_cast<double>(user + system) * 10.0;
-}
-
 struct Memory {
     double residentKiB = -1;
     double privateKiB = -1;
@@ -83,7 +31,7 @@ double StatusField(const std::string& status, const char* name) {
 }
 
 Memory MemoryOf(const std::wstring& procDir) {
-    const std::string status = ReadAll(procDir + L"status");
+    const std::string status = ReadProcFile(procDir + L"status");
     return Memory{StatusField(status, "VmRSS:"), StatusField(status, "RssAnon:")};
 }
 
@@ -133,18 +81,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Memory drovalyStart = MemoryOf(drovalyProc), bareStart = MemoryOf(bareProc);
-    double d0 = CpuMs(drovalyProc), b0 = CpuMs(bareProc), r0 = CpuMs(bareRawProc);
+    double d0 = ProcCpuMs(drovalyProc), b0 = ProcCpuMs(bareProc), r0 = ProcCpuMs(bareRawProc);
     PumpFor(milliseconds(1000LL * idleSeconds));
-    const double drovalyIdle = CpuMs(drovalyProc) - d0, bareIdle = CpuMs(bareProc) - b0;
-    const double rawIdle = CpuMs(bareRawProc) - r0;
+    const double drovalyIdle = ProcCpuMs(drovalyProc) - d0, bareIdle = ProcCpuMs(bareProc) - b0;
+    const double rawIdle = ProcCpuMs(bareRawProc) - r0;
 
     focus.BringToFront();
-    d0 = CpuMs(drovalyProc);
-    b0 = CpuMs(bareProc);
-    r0 = CpuMs(bareRawProc);
+    d0 = ProcCpuMs(drovalyProc);
+    b0 = ProcCpuMs(bareProc);
+    r0 = ProcCpuMs(bareRawProc);
     MoveMouse(moves);
-    const double drovalyMoves = CpuMs(drovalyProc) - d0, bareMoves = CpuMs(bareProc) - b0;
-    const double rawMoves = CpuMs(bareRawProc) - r0;
+    const double drovalyMoves = ProcCpuMs(drovalyProc) - d0, bareMoves = ProcCpuMs(bareProc) - b0;
+    const double rawMoves = ProcCpuMs(bareRawProc) - r0;
 
     // Toggles over a few windows of another program.
     HelperWindows helper(folder.Path());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -557,6 +558,54 @@ std::vector<HWND> StackingOf(const std::vector<HWND>& windows) {
         if (std::find(windows.begin(), windows.end(), w) != windows.end()) out.push_back(w);
     }
     return out;
+}
+
+std::string ReadProcFile(const std::wstring& path) {
+    std::string bytes = ReadFileBytes(path);
+    for (char& c : bytes) {
+        if (c == '\0') c = ' ';
+    }
+    return bytes;
+}
+
+std::wstring ProcDirOf(const std::string& fileName, const std::string& without,
+                       const std::string& within) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE) return std::wstring();
+    std::wstring result;
+    do {
+        if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') continue;
+        std::wstring dir = std::wstring(L"Z:\\proc\\") + found.cFileName + L"\\";
+        std::string command = ReadProcFile(dir + L"cmdline");
+        // Drovaly runs from a fresh folder of its own, whose name tells it from
+        // any other copy running; the bare program runs from the test folder.
+        if (command.find(fileName) != std::string::npos &&
+            command.find(within) != std::string::npos &&
+            command.find(without) == std::string::npos &&
+            command.find("_bench") == std::string::npos) {
+            result = dir;
+            break;
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return result;
+}
+
+double ProcCpuMs(const std::wstring& procDir) {
+    // Fields 14 and 15 of stat: user and system time in clock ticks (1/100 s).
+    std::string stat = ReadProcFile(procDir + L"stat");
+    std::size_t at = stat.rfind(')');
+    if (at == std::string::npos) return -1;
+    int field = 2;
+    unsigned long long user = 0, system = 0;
+    for (std::size_t i = at + 1; i < stat.size(); ++i) {
+        if (stat[i] != ' ') continue;
+        ++field;
+        if (field == 14) user = std::strtoull(stat.c_str() + i + 1, nullptr, 10);
+        if (field == 15) system = std::strtoull(stat.c_str() + i + 1, nullptr, 10);
+    }
+    return static_cast<double>(user + system) * 10.0;
 }
 
 }  // namespace drovaly::wintest

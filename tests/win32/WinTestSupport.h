@@ -229,4 +229,16 @@ bool Checked(HWND checkBox);
 // Types text of letters, digits and blanks with the keyboard.
 void TypeText(const std::string& text);
 
+// Under Wine the process figures that Windows reports for another process
+// are not kept, so they are read where the process really runs: the Linux
+// /proc folder of a process, reached through drive Z:, found by a part of its
+// command line (fileName, and within, but not without); empty when none.
+// Benchmarks never count as found.
+std::wstring ProcDirOf(const std::string& fileName, const std::string& without = "\x01",
+                       const std::string& within = std::string());
+// A file of such a folder, with its zero bytes as spaces.
+std::string ReadProcFile(const std::wstring& path);
+// The CPU time, user and system, the process has spent: in 10 ms steps.
+double ProcCpuMs(const std::wstring& procDir);
+
 }  // namespace drovaly::wintest

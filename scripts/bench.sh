@@ -24,6 +24,10 @@ trap stop_xvfb EXIT
 # shellcheck disable=SC2086
 (cd "$ROOT/build/x64/bin" && wine drovaly_latency_bench.exe "${LATENCY_ROUNDS:-11}" ${LATENCY_SIZES:-10 100 300})
 
+echo "== Wine (x86_64): the watch while hidden: a hidden program's show to its window hidden again, and its cost"
+# shellcheck disable=SC2086
+(cd "$ROOT/build/x64/bin" && wine drovaly_watch_bench.exe "${WATCH_SHOWS:-20}" ${WATCH_SIZES:-10 100 300})
+
 echo "== Wine (x86_64): the cost of being resident, beside a bare program"
 (cd "$ROOT/build/x64/bin" && wine drovaly_resident_bench.exe "${IDLE_SECONDS:-60}" "${MOUSE_MOVES:-10000}" "${TOGGLES:-1000}")
 

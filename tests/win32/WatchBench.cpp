@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "ShowStamps.h"
+#include "SharedStamps.h"
 #include "WinTestSupport.h"
 
 namespace {
@@ -29,64 +29,10 @@ using std::chrono::milliseconds;
 constexpr int kHelperProcesses = 5;
 constexpr int kCostSeconds = 10;
 
-double CounterMs(LONGLONG counter) {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    return static_cast<double>(counter) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-class SharedStamps {
-public:
-    SharedStamps() {
-        const std::wstring name = L"drovaly_watch_bench_" + std::to_wstring(GetCurrentProcessId());
-        mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                      sizeof(ShowStamps), name.c_str());
-        if (mapping_ != nullptr) {
-            stamps_ = static_cast<ShowStamps*>(
-                MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, sizeof(ShowStamps)));
-        }
-        if (stamps_ != nullptr) SetEnvironmentVariableW(kShowStampsVariable, name.c_str());
-    }
-    ~SharedStamps() {
-        if (stamps_ != nullptr) UnmapViewOfFile(stamps_);
-        if (mapping_ != nullptr) CloseHandle(mapping_);
-    }
-    SharedStamps(const SharedStamps&) = delete;
-    SharedStamps& operator=(const SharedStamps&) = delete;
-    ShowStamps* operator->() const { return stamps_; }
-    bool Ready() const { return stamps_ != nullptr; }
-    void Clear() {
-        stamps_->hidden = 0;
-        stamps_->shown = 0;
-        stamps_->lastHidden = 0;
-        stamps_->lastShown = 0;
-        MemoryBarrier();
-    }
-
-private:
-    HANDLE mapping_ = nullptr;
-    ShowStamps* stamps_ = nullptr;
-};
-
 double Median(std::vector<double> values) {
     if (values.empty()) return -1;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-// Looks every millisecond, handling this thread's messages, until done().
-bool SleepUntil(const std::function<bool()>& done, DWORD limitMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > limitMs) return false;
-        Sleep(1);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
-    return true;
 }
 
 }  // namespace
@@ -159,12 +105,12 @@ int main(int argc, char** argv) {
             HWND window = windows[static_cast<std::size_t>(show * 7) % windows.size()];
             stamps.Clear();
             PostMessageW(window, WM_APP + 1, 0, 0);
-            if (!SleepUntil([&] { return stamps->shown >= 1 && stamps->hidden >= 1; }, 5000)) {
+            if (!SleepUntil([&] { return (*stamps).shown >= 1 && (*stamps).hidden >= 1; }, 5000)) {
                 std::fprintf(stderr, "a window shown again stayed visible\n");
                 continue;
             }
             MemoryBarrier();
-            reactions.push_back(CounterMs(stamps->lastHidden) - CounterMs(stamps->lastShown));
+            reactions.push_back(CounterMs((*stamps).lastHidden) - CounterMs((*stamps).lastShown));
             // The next show falls elsewhere in the watch's rhythm.
             PumpFor(milliseconds(150 + (show * 37) % 200));
         }

@@ -182,14 +182,8 @@ int main(int argc, char** argv) {
     for (int count : sizes) {
         TempFolder folder;
         std::vector<std::unique_ptr<ChildProcess>> helpers;
-        std::vector<HWND> windows;
-        for (int p = 0; p < kHelperProcesses; ++p) {
-            const int share = count / kHelperProcesses + (p < count % kHelperProcesses ? 1 : 0);
-            const std::wstring list = folder.Path() + L"helper" + std::to_wstring(p) + L".txt";
-            helpers.push_back(std::make_unique<ChildProcess>(
-                HelperExe(), L"\"" + list + L"\" many " + std::to_wstring(share), folder.Path()));
-            for (auto& entry : ReadHelperWindows(list)) windows.push_back(entry.second);
-        }
+        const std::vector<HWND> windows =
+            StartHelpersSharing(count, kHelperProcesses, folder.Path(), helpers);
         if (static_cast<int>(windows.size()) != count) {
             std::fprintf(stderr, "helpers made %zu of %d windows\n", windows.size(), count);
             return 1;

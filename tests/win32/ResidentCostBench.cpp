@@ -70,10 +70,7 @@ int main(int argc, char** argv) {
     WaitForMainWindowOf(drovaly.Id(), false);
     PumpFor(milliseconds(2000));
 
-    std::wstring folderName = folder.Path().substr(0, folder.Path().size() - 1);
-    folderName = folderName.substr(folderName.rfind(L'\\') + 1);
-    const std::wstring drovalyProc =
-        ProcDirOf("Drovaly.exe", "\x01", std::string(folderName.begin(), folderName.end()));
+    const std::wstring drovalyProc = ProcDirOfDrovalyIn(folder.Path());
     const std::wstring bareProc = ProcDirOf("drovaly_bare_program.exe", "rawinput");
     const std::wstring bareRawProc = ProcDirOf("drovaly_bare_program.exe rawinput");
     if (drovalyProc.empty() || bareProc.empty() || bareRawProc.empty()) {

@@ -56,23 +56,14 @@ int main(int argc, char** argv) {
     for (int count : sizes) {
         TempFolder folder;
         std::vector<std::unique_ptr<ChildProcess>> helpers;
-        std::vector<HWND> windows;
-        for (int p = 0; p < kHelperProcesses; ++p) {
-            const int share = count / kHelperProcesses + (p < count % kHelperProcesses ? 1 : 0);
-            const std::wstring list = folder.Path() + L"helper" + std::to_wstring(p) + L".txt";
-            helpers.push_back(std::make_unique<ChildProcess>(
-                HelperExe(), L"\"" + list + L"\" many " + std::to_wstring(share), folder.Path()));
-            for (auto& entry : ReadHelperWindows(list)) windows.push_back(entry.second);
-        }
+        const std::vector<HWND> windows =
+            StartHelpersSharing(count, kHelperProcesses, folder.Path(), helpers);
         const std::wstring exe = folder.Path() + L"Drovaly.exe";
         CopyFileW((OwnFolder() + L"Drovaly.exe").c_str(), exe.c_str(), FALSE);
         ChildProcess drovaly(exe, L"-autorun", folder.Path());
         WaitForMainWindowOf(drovaly.Id(), false);
         PumpFor(milliseconds(1000));
-        std::wstring folderName = folder.Path().substr(0, folder.Path().size() - 1);
-        folderName = folderName.substr(folderName.rfind(L'\\') + 1);
-        const std::wstring drovalyProc =
-            ProcDirOf("Drovaly.exe", "\x01", std::string(folderName.begin(), folderName.end()));
+        const std::wstring drovalyProc = ProcDirOfDrovalyIn(folder.Path());
 
         // The desk shown: what Drovaly and the server spend when nothing is hidden.
         const double shownDrovaly0 = ProcCpuMs(drovalyProc), shownServer0 = ProcCpuMs(server);

@@ -608,4 +608,23 @@ double ProcCpuMs(const std::wstring& procDir) {
     return static_cast<double>(user + system) * 10.0;
 }
 
+std::wstring ProcDirOfDrovalyIn(const std::wstring& folder) {
+    std::wstring name = folder.substr(0, folder.size() - 1);
+    name = name.substr(name.rfind(L'\\') + 1);
+    return ProcDirOf("Drovaly.exe", "\x01", std::string(name.begin(), name.end()));
+}
+
+std::vector<HWND> StartHelpersSharing(int count, int processes, const std::wstring& folder,
+                                      std::vector<std::unique_ptr<ChildProcess>>& helpers) {
+    std::vector<HWND> windows;
+    for (int p = 0; p < processes; ++p) {
+        const int share = count / processes + (p < count % processes ? 1 : 0);
+        const std::wstring list = folder + L"helper" + std::to_wstring(p) + L".txt";
+        helpers.push_back(std::make_unique<ChildProcess>(
+            HelperExe(), L"\"" + list + L"\" many " + std::to_wstring(share), folder));
+        for (auto& entry : ReadHelperWindows(list)) windows.push_back(entry.second);
+    }
+    return windows;
+}
+
 }  // namespace drovaly::wintest

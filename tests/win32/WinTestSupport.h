@@ -236,9 +236,17 @@ void TypeText(const std::string& text);
 // Benchmarks never count as found.
 std::wstring ProcDirOf(const std::string& fileName, const std::string& without = "\x01",
                        const std::string& within = std::string());
+// The folder of the Drovaly.exe that runs from a fresh folder of its own,
+// whose name tells it from any other copy running.
+std::wstring ProcDirOfDrovalyIn(const std::wstring& folder);
 // A file of such a folder, with its zero bytes as spaces.
 std::string ReadProcFile(const std::wstring& path);
 // The CPU time, user and system, the process has spent: in 10 ms steps.
 double ProcCpuMs(const std::wstring& procDir);
+
+// Starts that many helper programs (drovaly_test_helper.exe ... many N) in
+// the folder, sharing count windows between them; their windows, in no order.
+std::vector<HWND> StartHelpersSharing(int count, int processes, const std::wstring& folder,
+                                      std::vector<std::unique_ptr<ChildProcess>>& helpers);
 
 }  // namespace drovaly::wintest

@@ -5,7 +5,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=scripts/deps.sh
 source "$ROOT/scripts/deps.sh"
-ensure_packages cmake ninja-build g++ googletest libgtest-dev libbenchmark-dev \
+ensure_packages cmake ninja-build g++ python3 googletest libgtest-dev libbenchmark-dev \
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 \
   binutils-mingw-w64-i686
 

@@ -27,11 +27,7 @@ python3 "$ROOT/scripts/release.py" check "$ROOT/dist/x64/Drovaly.exe" "$ROOT/dis
 echo "== formatting"
 "$ROOT/scripts/format.sh"
 
-echo "== layering: every include points down"
-python3 "$ROOT/scripts/check-layers.py" --self-test
-python3 "$ROOT/scripts/check-layers.py"
-
-echo "== host tests"
+echo "== host tests (the layering check among them)"
 ctest --test-dir "$ROOT/build/host" --output-on-failure
 
 echo "== settings reader fuzzing (short; ./scripts/fuzz.sh runs it long)"

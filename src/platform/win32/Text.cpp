@@ -6,16 +6,22 @@ namespace drovaly::win32 {
 
 namespace {
 constexpr UINT kCodePage932 = 932;
-}
 
-std::wstring Cp932ToWide(const std::string& text) {
+std::wstring ToWide(UINT codePage, const std::string& text) {
     if (text.empty()) return std::wstring();
     int size = static_cast<int>(text.size());
-    int length = MultiByteToWideChar(kCodePage932, 0, text.data(), size, nullptr, 0);
+    int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    if (length <= 0) return std::wstring();
     std::wstring out(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(kCodePage932, 0, text.data(), size, out.data(), length);
+    MultiByteToWideChar(codePage, 0, text.data(), size, out.data(), length);
     return out;
 }
+
+}  // namespace
+
+std::wstring Cp932ToWide(const std::string& text) { return ToWide(kCodePage932, text); }
+
+std::wstring AnsiToWide(const std::string& text) { return ToWide(CP_ACP, text); }
 
 bool WideToCp932(const wchar_t* text, int length, std::string& out) {
     out.clear();

@@ -35,14 +35,7 @@ IMutexes::Handle Win32Mutexes::Create(const std::string& name, bool& existed) {
     // 932 bytes, which the system reads through its own ANSI code page: on a
     // Windows whose code page is not 932 their mutex has another name. This
     // copy makes both, so that each sees the other.
-    std::wstring ansiNamed;
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-    if (length > 0) {
-        ansiNamed.resize(static_cast<std::size_t>(length));
-        MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &ansiNamed[0],
-                            length);
-    }
+    const std::wstring ansiNamed = AnsiToWide(name);
     MutexPair pair;
     bool namedExisted = false;
     bool ansiExisted = false;

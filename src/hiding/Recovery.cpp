@@ -61,12 +61,11 @@ bool WindowHider::RecoverHiddenWindows() {
     for (const std::u16string& name : registry.SessionValueNames()) {
         std::string bytes;
         Found f{name, {}, 0};
+        // A damaged record of this copy's own is written over or removed
+        // below, as nothing is taken from it.
         if (registry.ReadSessionValue(name, bytes) &&
             DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, f.record)) {
             found.push_back(std::move(f));
-        } else if (name == HiddenRecordName()) {
-            // This copy's own name with a damaged record: nothing to keep.
-            DeleteHiddenRecord();
         }
     }
 
@@ -144,8 +143,9 @@ bool WindowHider::RecoverHiddenWindows() {
         // A key made as an ordinary key outlives a restart, and its records
         // may be of an earlier boot (an entry of an earlier boot never
         // matches a window of this one, above). With nothing taken back from
-        // it, it is made again as one the system discards.
-        if (registry.SessionKeyOutlivesRestart()) registry.RemakeSessionKey();
+        // it, it is made again as one the system discards. Asked only where
+        // there was a record: a start without one asks the key nothing more.
+        if (!found.empty() && registry.SessionKeyOutlivesRestart()) registry.RemakeSessionKey();
     }
     // The records whose windows are now in this copy's record go. One none
     // of whose windows was taken is left alone: a copy in another logon of

@@ -1,4 +1,5 @@
 // Hide and restore of the other programs' windows.
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -162,9 +163,10 @@ void WindowHider::RestoreWindows() {
     for (int i = HiddenCount - 1; i >= 0; --i) {
         if (!ours[i] || (HiddenFlags[i] & kEntryLate) != 0) continue;
         desktop.ShowWindowAsync(HiddenWindows[i], kSwShowNa);
-        order.windows.insert(order.windows.begin(), HiddenWindows[i]);
+        order.windows.push_back(HiddenWindows[i]);
         if ((HiddenFlags[i] & kEntryFocus) != 0) order.focus = HiddenWindows[i];
     }
+    std::reverse(order.windows.begin(), order.windows.end());  // topmost first, as at the trigger
     for (int i = 0; i < HiddenCount; ++i) {
         if (ours[i] && (HiddenFlags[i] & kEntryLate) != 0) {
             desktop.ShowWindowAsync(HiddenWindows[i], kSwShowNa);

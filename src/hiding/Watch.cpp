@@ -102,12 +102,9 @@ void WindowHider::OnWatchTick() {
     for (int k = 0; k < looks; ++k) {
         if (watch_.next >= HiddenCount) watch_.next = 0;
         const int i = watch_.next++;
-        if ((HiddenFlags[i] & kEntryHidden) == 0 || !desktop.IsWindowVisible(HiddenWindows[i])) {
-            continue;
+        if ((HiddenFlags[i] & kEntryHidden) != 0 && desktop.IsWindowVisible(HiddenWindows[i])) {
+            AskWatchedToHide(i, false);
         }
-        // A handle now of another program's window is not ours to hide.
-        if (desktop.GetWindowProcessId(HiddenWindows[i]) != HiddenIdentities[i].processId) continue;
-        AskWatchedToHide(i, false);
     }
 }
 
@@ -115,12 +112,9 @@ void WindowHider::HideWatchedWindow(Hwnd32 window, bool shown) {
     IDesktop& desktop = platform_.desktop;
     for (int i = 0; i < HiddenCount; ++i) {
         if (HiddenWindows[i] != window) continue;
-        // Listed: hidden again if the hide hid it and it is still the same
-        // program's; a listed program's window stays as it is.
-        if ((HiddenFlags[i] & kEntryHidden) != 0 &&
-            desktop.GetWindowProcessId(window) == HiddenIdentities[i].processId) {
-            AskWatchedToHide(i, shown);
-        }
+        // Listed: hidden again if the hide hid it; a listed program's window
+        // stays as it is.
+        if ((HiddenFlags[i] & kEntryHidden) != 0) AskWatchedToHide(i, shown);
         return;
     }
     const std::uint32_t processId = desktop.GetWindowProcessId(window);
@@ -144,8 +138,12 @@ void WindowHider::AskWatchedToHide(int index, bool shown) {
     // program): it is asked again only after a while, never in a storm.
     int& askedAt = watch_.askedAt[static_cast<std::size_t>(index)];
     if (!shown && watch_.ticks - askedAt < kWatchAskAgainTicks) return;
+    // A handle now of another program's window is not ours to hide.
+    IDesktop& desktop = platform_.desktop;
+    if (desktop.GetWindowProcessId(HiddenWindows[index]) != HiddenIdentities[index].processId)
+        return;
     askedAt = watch_.ticks;
-    platform_.desktop.ShowWindowAsync(HiddenWindows[index], kSwHide);
+    desktop.ShowWindowAsync(HiddenWindows[index], kSwHide);
 }
 
 }  // namespace drovaly

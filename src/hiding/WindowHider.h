@@ -124,8 +124,9 @@ private:
     // A window seen visible while watched (shown: the system reported its
     // show): listed and asked to hide.
     void HideWatchedWindow(Hwnd32 window, bool shown);
-    // Asks the listed window at index to hide: at each reported show, and
-    // otherwise unless it was asked a moment ago.
+    // Asks the listed window at index to hide, while its handle is still its
+    // program's: at each reported show, and otherwise unless it was asked a
+    // moment ago.
     void AskWatchedToHide(int index, bool shown);
     bool IsHiddenProgram(std::uint32_t processId);
 

@@ -62,7 +62,10 @@ struct Watched : fakes::FormOnFakes {
     // A new window of that process, made visible and reported as the
     // system reports it (Wine: its creation only), then a tick.
     Hwnd32 NewWindow(std::uint32_t processId, bool showReported = false) {
-        const Hwnd32 window = desktop.AddWindowOnTop({processId});
+        return NewWindow(FakeDesktop::Window{processId}, showReported);
+    }
+    Hwnd32 NewWindow(const FakeDesktop::Window& made, bool showReported = false) {
+        const Hwnd32 window = desktop.AddWindowOnTop(made);
         watch.Report(kCreated, window);
         if (showReported) watch.Report(kShown, window);
         watch.Tick();
@@ -129,10 +132,7 @@ TEST(Watch, WhatAHiddenProgramShowsIsHiddenAndListedAndWhatOthersShowIsLeftAlone
          [](Watched& w) { return w.NewWindow(w.desktop.ownProcessId, true); }, false},
         {"a new window of a hidden program without a caption or a title",
          [](Watched& w) {
-             const Hwnd32 window = w.desktop.AddWindowOnTop({1, fakes::kWsPopup, ""});
-             w.watch.Report(kCreated, window);
-             w.watch.Tick();
-             return window;
+             return w.NewWindow(FakeDesktop::Window{1, fakes::kWsPopup, ""});
          },
          false},
         {"a new window of a hidden program once the restore has begun",

@@ -31,8 +31,7 @@ void RunDetector(benchmark::State& state, RawInputEvent event, std::uint32_t mou
     FormOnFakes f;
     f.desktop.AddWindow({});
     f.form.FormCreate();
-    f.form.Trigger.MouseButtonMask = mouseMask;
-    f.form.Trigger.ComboKeys = {17, 16, 0};
+    f.form.Trigger.SetSettings({kVkEscape, {17, 16, 0}, mouseMask, 0});
     Msg msg{f.form.Handle(), kWmInput, 0, f.input.Queue(event)};
     bool handled = false;
     long long before = g_allocations.load();
@@ -169,8 +168,8 @@ void BM_HideAndRestore1000Windows(benchmark::State& state) {
     if (state.range(0) != 0) {
         f.desktop.AddProcess(1, "C:\\Program Files\\Some Vendor\\program.exe");
         for (int i = 0; i < 20; ++i) {
-            f.form.Hider.ExcludedPaths.push_back("C:\\Program Files\\Other\\tool" +
-                                                 std::to_string(i) + ".exe");
+            f.form.Hider.AddExcludedProgram("C:\\Program Files\\Other\\tool" + std::to_string(i) +
+                                            ".exe");
         }
     }
     for (auto _ : state) {
@@ -200,7 +199,7 @@ void BM_ProcessLooksPerToggle(benchmark::State& state) {
     }
     f.desktop.AddWindow({1, fakes::kWsCaption, "stuck", true, fakes::kNever});
     for (char c = 'a'; c < 'f'; ++c)
-        f.form.Hider.ExcludedPaths.push_back(std::string("C:\\x\\") + c + ".exe");
+        f.form.Hider.AddExcludedProgram(std::string("C:\\x\\") + c + ".exe");
     long long toggles = 0;
     for (auto _ : state) {
         f.form.Hider.HideWindows();

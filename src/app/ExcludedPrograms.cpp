@@ -46,7 +46,7 @@ PathParts SplitPath(const std::string& path) {
 void TForm1::AddExcludedProgram(const std::string& path) {
     PathParts parts = SplitPath(path);
     ListView1.AddRow(parts.fileName, parts.directory);
-    Hider.ExcludedPaths.push_back(path);
+    Hider.AddExcludedProgram(path);
 }
 
 void TForm1::Button1Click() {
@@ -67,9 +67,7 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
     const int index = ListView1.SelectedIndex();
-    if (index < 0 || index >= static_cast<int>(Hider.ExcludedPaths.size())) return;
-    Hider.ExcludedPaths.erase(Hider.ExcludedPaths.begin() + index);
-    ListView1.DeleteRow(index);
+    if (Hider.RemoveExcludedProgram(index)) ListView1.DeleteRow(index);
 }
 
 void TForm1::ListView1KeyDown(int key, unsigned /*shift*/) {

@@ -7,58 +7,49 @@
 namespace drovaly {
 
 void TForm1::SaveSettings() {
-    // A save asked for while the load still applies the settings (a message
-    // box of the load runs its own loop, and a logoff's save comes through
-    // it) would write them half applied: it waits for the load's end.
-    if (SettingsLoading) {
-        SavePending = true;
-        return;
-    }
-    // The load told the user that this run leaves the file as it is.
-    if (SettingsKept) return;
+    if (!Saves.MayWrite()) return;
 
     SettingsData data;
-    data.triggerKey = Trigger.TriggerKey;
+    const TriggerSettings& trigger = Trigger.Settings();
+    data.triggerKey = trigger.TriggerKey;
     data.triggerKeyText = Edit1.Text();
     const TEdit* fields[3] = {&Edit3, &Edit4, &Edit5};
     for (int k = 0; k < 3; ++k) {
-        data.comboKeys[k] = Trigger.ComboKeys[k];
+        data.comboKeys[k] = trigger.ComboKeys[k];
         data.comboKeyTexts[k] = fields[k]->Text();
     }
     MouseActionIndex = ComboBox1.ItemIndex();
     data.mouseActionIndex = MouseActionIndex;
     data.residentFlag = CheckBox1.Checked() ? -1 : 0;
     data.password = ScramblePassword(Edit2.Text());
-    data.excludedPaths = Hider.ExcludedPaths;
-    if (SaveSettingsFile(platform_.files, platform_.application, data) || SaveFailureTold) return;
-    SaveFailureTold = true;
-    TellUser(platform_.messageBoxes, texts::kSaveFailed, Ending);
+    data.excludedPaths = Hider.ExcludedPaths();
+    if (SaveSettingsFile(platform_.files, platform_.application, data)) return;
+    if (Saves.FirstFailure()) TellUser(platform_.messageBoxes, texts::kSaveFailed, Ending);
 }
 
 void TForm1::LoadSettings() {
-    SettingsLoading = true;
+    Saves.BeginLoad();
     const SettingsLoad load = LoadSettingsFile(platform_.files, platform_.application);
-    SettingsKept = load.state == SettingsFileState::Kept;
     if (load.state == SettingsFileState::SetAside) {
         TellUser(platform_.messageBoxes, std::string(texts::kSettingsSetAsideHead) +
                                              load.setAsideAs + texts::kSettingsSetAsideTail);
-    } else if (SettingsKept) {
+    } else if (load.state == SettingsFileState::Kept) {
+        Saves.KeepFile();
         TellUser(platform_.messageBoxes, texts::kSettingsKept);
     }
     ApplySettings(load.decoded);
-    SettingsLoading = false;
-    if (SavePending) {
-        SavePending = false;
-        SaveSettings();
-    }
+    if (Saves.EndLoad()) SaveSettings();
 }
 
 void TForm1::ApplySettings(const DecodedSettings& decoded) {
     const SettingsData& data = decoded.data;
     const auto reached = [&](SettingsStage stage) { return decoded.complete >= stage; };
 
+    // The keys as one value; the mouse action follows through the list's
+    // handler, as a user's choice does.
+    TriggerSettings trigger = Trigger.Settings();
     if (reached(SettingsStage::TriggerKey)) {
-        Trigger.TriggerKey = data.triggerKey;
+        trigger.TriggerKey = data.triggerKey;
         Edit1.SetText(data.triggerKeyText);
     }
     TEdit* fields[3] = {&Edit3, &Edit4, &Edit5};
@@ -66,9 +57,10 @@ void TForm1::ApplySettings(const DecodedSettings& decoded) {
                                      SettingsStage::ComboKey2};
     for (int k = 0; k < 3; ++k) {
         if (!reached(stages[k])) break;
-        Trigger.ComboKeys[k] = data.comboKeys[k];
+        trigger.ComboKeys[k] = data.comboKeys[k];
         fields[k]->SetText(data.comboKeyTexts[k]);
     }
+    Trigger.SetSettings(trigger);
     if (reached(SettingsStage::MouseAction)) {
         MouseActionIndex = data.mouseActionIndex;
         // Setting the index from the code raises no change event.

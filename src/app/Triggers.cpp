@@ -38,46 +38,41 @@ void TForm1::ApplicationEvents2Message(const Msg& msg, bool& /*handled*/) {
     if (msg.message != kWmKeyDown) return;
     const Hwnd32 focus = platform_.keyboard.GetFocus();
     if (focus == 0) return;
-    TEdit* field = nullptr;
-    VirtualKey* slot = nullptr;
-    if (focus == Edit1.Handle()) {
-        field = &Edit1;
-        slot = &Trigger.TriggerKey;
-    } else if (focus == Edit3.Handle()) {
-        field = &Edit3;
-        slot = &Trigger.ComboKeys[0];
-    } else if (focus == Edit4.Handle()) {
-        field = &Edit4;
-        slot = &Trigger.ComboKeys[1];
-    } else if (focus == Edit5.Handle()) {
-        field = &Edit5;
-        slot = &Trigger.ComboKeys[2];
+    // The key fields: the single key's, then the combination's three slots.
+    TEdit* const fields[4] = {&Edit1, &Edit3, &Edit4, &Edit5};
+    int index = 0;
+    while (index < 4 && fields[index]->Handle() != focus) ++index;
+    if (index == 4) return;
+    TEdit* field = fields[index];
+    const int slot = index - 1;  // -1: the single key
+    const auto key = static_cast<VirtualKey>(static_cast<std::uint32_t>(msg.wParam));
+    if (slot < 0) {
+        Trigger.SetTriggerKey(key);
     } else {
-        return;
+        Trigger.SetComboKey(slot, key);
     }
-    *slot = static_cast<VirtualKey>(static_cast<std::uint32_t>(msg.wParam));
     field->SetText(platform_.keyboard.KeyName(msg.lParam));
     platform_.keyboard.SetFocus(Button3.Handle());
 }
 
 void TForm1::Button4Click() {
     Edit1.SetText(texts::kNone);
-    Trigger.TriggerKey = 0;
+    Trigger.SetTriggerKey(0);
 }
 
 void TForm1::Button5Click() {
     Edit3.SetText(texts::kNone);
-    Trigger.ComboKeys[0] = 0;
+    Trigger.SetComboKey(0, 0);
 }
 
 void TForm1::Button6Click() {
     Edit4.SetText(texts::kNone);
-    Trigger.ComboKeys[1] = 0;
+    Trigger.SetComboKey(1, 0);
 }
 
 void TForm1::Button7Click() {
     Edit5.SetText(texts::kNone);
-    Trigger.ComboKeys[2] = 0;
+    Trigger.SetComboKey(2, 0);
 }
 
 void TForm1::ComboBox1Change() {

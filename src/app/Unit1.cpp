@@ -121,9 +121,12 @@ bool TForm1::FormCreate() {
     // on, also in the message boxes the settings may show.
     WndProcInstance = windows.MakeWindowProc([this](TMessage& message) { NewWndProc(message); });
     OldWndProc = windows.SetWindowProc(Handle(), WndProcInstance);
-    Hider.ExcludedPaths.clear();
-    Hider.HiddenWindows.fill(0);
-    Trigger.TriggerKey = 27;  // Esc
+    // The hider begins with an empty hidden list; the excluded list is
+    // filled by the load.
+    Hider.ClearExcludedPrograms();
+    TriggerSettings defaults;
+    defaults.TriggerKey = kVkEscape;
+    Trigger.SetSettings(defaults);
     LoadSettings();
     if (!RegisterRawInput()) return false;
     SetTrayIcon(platform_.notifyIcon, windows, *this, true);
@@ -158,7 +161,7 @@ void TForm1::FormDestroy() {
         platform_.formWindows.FreeWindowProc(WndProcInstance);
         WndProcInstance = 0;
     }
-    Hider.ExcludedPaths.clear();
+    Hider.ClearExcludedPrograms();
     if (MutexHandle != 0) platform_.mutexes.Close(MutexHandle);
     MutexHandle = 0;
 }

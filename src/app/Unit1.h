@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/PasswordPrompt.h"
+#include "app/SettingsSaves.h"
 #include "hiding/WindowHider.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
@@ -59,15 +60,9 @@ public:
     IMutexes::Handle MutexHandle = 0;
     IFormWindows::WindowProc WndProcInstance = 0;
     IFormWindows::WindowProc OldWndProc = 0;
-    // settings.dat could not be read whole nor be set aside: the start-up
-    // told the user that this run leaves it as it is, and no save writes it.
-    bool SettingsKept = false;
-    // True while LoadSettings runs; a save asked for meanwhile is pending
-    // and follows the load.
-    bool SettingsLoading = false;
-    bool SavePending = false;
-    // A save that fails is told once a run.
-    bool SaveFailureTold = false;
+    // When a save may write settings.dat: not during the load (it follows
+    // the load), never for a file the load kept; a failure is told once.
+    SettingsSaves Saves;
     // True from the start of the shutdown: a box shown then is waited for,
     // as the program would end under a box on a thread of its own.
     bool Ending = false;

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "hiding/Journal.h"
 #include "hiding/WindowHider.h"
 #include "platform/LittleEndian.h"
 
@@ -12,13 +13,11 @@ constexpr char kMagic[4] = {'H', 'W', 'N', 'D'};
 
 }  // namespace
 
-void WindowHider::AppendJournal() {
-    if (HiddenCount <= 0) return;
-    std::vector<unsigned char> handles(static_cast<std::size_t>(HiddenCount) * 4);
-    for (int i = 0; i < HiddenCount; ++i)
-        PutLe32(&handles[static_cast<std::size_t>(i) * 4], HiddenWindows[i]);
+void AppendJournal(IFileSystem& files, const Hwnd32* windows, int count) {
+    if (count <= 0) return;
+    std::vector<unsigned char> handles(static_cast<std::size_t>(count) * 4);
+    for (int i = 0; i < count; ++i) PutLe32(&handles[static_cast<std::size_t>(i) * 4], windows[i]);
 
-    IFileSystem& files = platform_.files;
     if (auto file = files.Open(kJournalFile, FileAccess::ReadWrite, FileCreation::OpenExisting)) {
         unsigned char head[8];
         if (file->Read(head, sizeof head) == sizeof head && std::memcmp(head, kMagic, 4) == 0) {
@@ -28,10 +27,10 @@ void WindowHider::AppendJournal() {
             // overflows.
             if (!file->Seek(0, SeekOrigin::End) || !file->Write(handles.data(), handles.size()))
                 return;
-            unsigned char count[4];
-            PutLe32(count, GetLe32(head + 4) + static_cast<std::uint32_t>(HiddenCount));
+            unsigned char total[4];
+            PutLe32(total, GetLe32(head + 4) + static_cast<std::uint32_t>(count));
             file->Seek(4, SeekOrigin::Begin);
-            file->Write(count, sizeof count);
+            file->Write(total, sizeof total);
             return;
         }
     }
@@ -39,9 +38,13 @@ void WindowHider::AppendJournal() {
     if (!file) return;
     unsigned char head[8];
     std::memcpy(head, kMagic, 4);
-    PutLe32(head + 4, static_cast<std::uint32_t>(HiddenCount));
+    PutLe32(head + 4, static_cast<std::uint32_t>(count));
     file->Write(head, sizeof head);
     file->Write(handles.data(), handles.size());
+}
+
+void WindowHider::AppendJournal() {
+    drovaly::AppendJournal(platform_.files, hiddenWindows_.data(), hiddenCount_);
 }
 
 }  // namespace drovaly

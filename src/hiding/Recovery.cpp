@@ -22,11 +22,11 @@ const std::u16string& WindowHider::HiddenRecordName() {
 
 bool WindowHider::WriteHiddenRecord() {
     HiddenRecord record;
-    record.passwordRequired = PasswordRequired != 0;
-    record.entries.reserve(static_cast<std::size_t>(HiddenCount));
-    for (int i = 0; i < HiddenCount; ++i) {
+    record.passwordRequired = passwordRequired_ != 0;
+    record.entries.reserve(static_cast<std::size_t>(hiddenCount_));
+    for (int i = 0; i < hiddenCount_; ++i) {
         record.entries.push_back(
-            HiddenRecordEntry{HiddenWindows[i], HiddenIdentities[i], HiddenFlags[i]});
+            HiddenRecordEntry{hiddenWindows_[i], hiddenIdentities_[i], hiddenFlags_[i]});
     }
     // One value replaced in one step: a crash at any moment leaves the last
     // whole record.
@@ -95,7 +95,7 @@ bool WindowHider::RecoverHiddenWindows() {
     }
 
     IDesktop& desktop = platform_.desktop;
-    ProcessLooks looks(desktop, ExcludedPaths);
+    ProcessLooks looks(desktop, excludedPaths_);
     int count = 0;
     bool ownTakenWhole = true;  // every entry of this copy's own record was taken
     bool passwordRequired = false;
@@ -110,14 +110,14 @@ bool WindowHider::RecoverHiddenWindows() {
                 (entry.flags & kEntryHidden) != 0 && entry.identity.processCreated != 0 &&
                 desktop.IsWindow(entry.window) && !desktop.IsWindowVisible(entry.window) &&
                 looks.IdentityOf(entry.window) == entry.identity &&
-                !ContainsHandle(HiddenWindows.data(), entry.window, count);
+                !ContainsHandle(hiddenWindows_.data(), entry.window, count);
             if (!ours || count >= kHiddenWindowsCapacity) {
                 if (f.name == HiddenRecordName()) ownTakenWhole = false;
                 continue;
             }
-            HiddenWindows[count] = entry.window;
-            HiddenIdentities[count] = entry.identity;
-            HiddenFlags[count] = entry.flags;
+            hiddenWindows_[count] = entry.window;
+            hiddenIdentities_[count] = entry.identity;
+            hiddenFlags_[count] = entry.flags;
             ++count;
             ++f.taken;
         }
@@ -126,11 +126,11 @@ bool WindowHider::RecoverHiddenWindows() {
 
     bool written = true;
     if (count > 0) {
-        HiddenCount = count;
-        WindowsHidden = 1;
+        hiddenCount_ = count;
+        windowsHidden_ = 1;
         // What the user locked stays locked: the restore asks as the ended
         // run's would have, and the record says so from its first write.
-        if (passwordRequired) PasswordRequired = 1;
+        if (passwordRequired) passwordRequired_ = 1;
         // Written again only when it changed: when it holds windows of
         // another record, or lost some of its own.
         bool changed = !ownTakenWhole;

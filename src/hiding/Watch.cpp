@@ -12,16 +12,16 @@ namespace drovaly {
 
 void WindowHider::StartWatch() {
     StopWatch();
-    if (WindowsHidden == 0) return;
+    if (windowsHidden_ == 0) return;
     IDesktop& desktop = platform_.desktop;
-    watch_.looks = std::make_unique<ProcessLooks>(desktop, ExcludedPaths);
+    watch_.looks = std::make_unique<ProcessLooks>(desktop, excludedPaths_);
     // The hidden programs by identity: a new process of the same executable
     // is not one of them. This program's own windows (the password dialog)
     // are never watched.
     const std::uint32_t self = desktop.CurrentProcessId();
-    for (int i = 0; i < HiddenCount; ++i) {
-        const WindowIdentity& owner = HiddenIdentities[i];
-        if ((HiddenFlags[i] & kEntryHidden) == 0 || owner.processId == self) continue;
+    for (int i = 0; i < hiddenCount_; ++i) {
+        const WindowIdentity& owner = hiddenIdentities_[i];
+        if ((hiddenFlags_[i] & kEntryHidden) == 0 || owner.processId == self) continue;
         if (std::find(watch_.programs.begin(), watch_.programs.end(), owner) ==
             watch_.programs.end()) {
             watch_.programs.push_back(owner);
@@ -98,11 +98,11 @@ void WindowHider::OnWatchTick() {
     }
     // Then the hidden windows, so many a tick in turn, so that the cost of a
     // tick does not grow with the desk.
-    const int looks = std::min(HiddenCount, kWatchLooksPerTick);
+    const int looks = std::min(hiddenCount_, kWatchLooksPerTick);
     for (int k = 0; k < looks; ++k) {
-        if (watch_.next >= HiddenCount) watch_.next = 0;
+        if (watch_.next >= hiddenCount_) watch_.next = 0;
         const int i = watch_.next++;
-        if ((HiddenFlags[i] & kEntryHidden) != 0 && desktop.IsWindowVisible(HiddenWindows[i])) {
+        if ((hiddenFlags_[i] & kEntryHidden) != 0 && desktop.IsWindowVisible(hiddenWindows_[i])) {
             AskWatchedToHide(i, false);
         }
     }
@@ -110,24 +110,24 @@ void WindowHider::OnWatchTick() {
 
 void WindowHider::HideWatchedWindow(Hwnd32 window, bool shown) {
     IDesktop& desktop = platform_.desktop;
-    for (int i = 0; i < HiddenCount; ++i) {
-        if (HiddenWindows[i] != window) continue;
+    for (int i = 0; i < hiddenCount_; ++i) {
+        if (hiddenWindows_[i] != window) continue;
         // Listed: hidden again if the hide hid it; a listed program's window
         // stays as it is.
-        if ((HiddenFlags[i] & kEntryHidden) != 0) AskWatchedToHide(i, shown);
+        if ((hiddenFlags_[i] & kEntryHidden) != 0) AskWatchedToHide(i, shown);
         return;
     }
     const std::uint32_t processId = desktop.GetWindowProcessId(window);
     if (!IsHiddenProgram(processId) || !Qualifies(desktop, window)) return;
     // A window that cannot be listed is left visible: hidden but unlisted,
     // no restore could ever show it again.
-    if (HiddenCount >= kHiddenWindowsCapacity) return;
+    if (hiddenCount_ >= kHiddenWindowsCapacity) return;
     // Listed and recorded before its request, as the hide's windows are; it
     // comes back after the desk's windows, above them, without the focus.
-    const int i = HiddenCount++;
-    HiddenWindows[i] = window;
-    HiddenIdentities[i] = watch_.looks->IdentityOfProcess(processId);
-    HiddenFlags[i] = kEntryHidden | kEntryLate;
+    const int i = hiddenCount_++;
+    hiddenWindows_[i] = window;
+    hiddenIdentities_[i] = watch_.looks->IdentityOfProcess(processId);
+    hiddenFlags_[i] = kEntryHidden | kEntryLate;
     WriteHiddenRecord();
     AskWatchedToHide(i, true);
 }
@@ -140,10 +140,10 @@ void WindowHider::AskWatchedToHide(int index, bool shown) {
     if (!shown && watch_.ticks - askedAt < kWatchAskAgainTicks) return;
     // A handle now of another program's window is not ours to hide.
     IDesktop& desktop = platform_.desktop;
-    if (desktop.GetWindowProcessId(HiddenWindows[index]) != HiddenIdentities[index].processId)
+    if (desktop.GetWindowProcessId(hiddenWindows_[index]) != hiddenIdentities_[index].processId)
         return;
     askedAt = watch_.ticks;
-    desktop.ShowWindowAsync(HiddenWindows[index], kSwHide);
+    desktop.ShowWindowAsync(hiddenWindows_[index], kSwHide);
 }
 
 }  // namespace drovaly

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hiding/DeskOrder.h"
+#include "hiding/Journal.h"
 #include "hiding/ProcessLooks.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -20,7 +21,6 @@ namespace drovaly {
 
 inline constexpr int kHiddenWindowsCapacity = 1024;
 inline constexpr int kPassListCapacity = 256;
-inline constexpr char kJournalFile[] = "HWND.dat";
 
 // The operating-system services the hide and the restore work against.
 struct HiderPlatform {
@@ -61,24 +61,25 @@ public:
     WindowHider(HiderPlatform platform, PasswordGate gate)
         : platform_(platform), gate_(std::move(gate)) {}
 
-    // --- the state of the hide -----------------------------------------------
-    std::uint8_t WindowsHidden = 0;
-    std::array<Hwnd32, kHiddenWindowsCapacity> HiddenWindows{};
-    // Beside each listed window, the owner it had when it was listed: a
-    // restore shows it only while that still holds.
-    std::array<WindowIdentity, kHiddenWindowsCapacity> HiddenIdentities{};
-    // Beside each listed window, what the hide did with it (kEntryHidden,
-    // kEntryFocus, kEntryLate): the restore shows exactly the hidden ones.
-    std::array<std::uint32_t, kHiddenWindowsCapacity> HiddenFlags{};
-    std::int32_t HiddenCount = 0;
-    std::uint8_t PasswordRequired = 0;
-    // The full paths of the programs whose windows are never hidden.
-    std::vector<std::string> ExcludedPaths;
-    // True while HideWindows runs; a trigger seen in its dispatch step is dropped.
-    bool HideRunning = false;
-    // Counts the toggles, for the helper that puts the desk back after a
-    // restore: it gives up once the next toggle has begun.
-    std::shared_ptr<ToggleGeneration> Toggles = std::make_shared<ToggleGeneration>(0);
+    // --- the state of the hide, read-only ---------------------------------------
+    // Set from the end of a hide (or a start that took back an ended run's
+    // windows) until the restore.
+    std::uint8_t WindowsHidden() const { return windowsHidden_; }
+    // The windows the hide listed, filled from entry 0; HiddenCount of them.
+    const std::array<Hwnd32, kHiddenWindowsCapacity>& HiddenWindows() const {
+        return hiddenWindows_;
+    }
+    std::int32_t HiddenCount() const { return hiddenCount_; }
+    std::uint8_t PasswordRequired() const { return passwordRequired_; }
+
+    // --- the excluded programs ---------------------------------------------------
+    // The full paths of the programs whose windows are never hidden, in the
+    // order of the list's rows.
+    const std::vector<std::string>& ExcludedPaths() const { return excludedPaths_; }
+    void AddExcludedProgram(const std::string& path) { excludedPaths_.push_back(path); }
+    // The entry at index; false (nothing removed) for an index outside the list.
+    bool RemoveExcludedProgram(int index);
+    void ClearExcludedPrograms() { excludedPaths_.clear(); }
 
     // Hides when nothing is hidden, restores otherwise.
     void ToggleWindows();
@@ -103,8 +104,6 @@ public:
     bool IsExcludedWindow(Hwnd32 window);
     // Whether the restore asks for the password; the record keeps it.
     void SetPasswordRequired(bool required);
-    // Appends the listed handles to the journal next to the executable.
-    void AppendJournal();
     // Keeps the record of the hide in progress up to date with the list; a
     // record that cannot be written is told once, after the next restore.
     // False when it could not be written.
@@ -116,6 +115,8 @@ public:
     bool RecoverHiddenWindows();
 
 private:
+    // Appends the listed handles to the journal next to the executable.
+    void AppendJournal();
     // The name of the record of the hide in progress among the session's
     // values: this copy's executable, so that copies in other folders keep
     // records of their own, as the file beside each did. Asked once a run.
@@ -147,6 +148,23 @@ private:
 
     HiderPlatform platform_;
     PasswordGate gate_;
+
+    std::uint8_t windowsHidden_ = 0;
+    std::array<Hwnd32, kHiddenWindowsCapacity> hiddenWindows_{};
+    // Beside each listed window, the owner it had when it was listed: a
+    // restore shows it only while that still holds.
+    std::array<WindowIdentity, kHiddenWindowsCapacity> hiddenIdentities_{};
+    // Beside each listed window, what the hide did with it (kEntryHidden,
+    // kEntryFocus, kEntryLate): the restore shows exactly the hidden ones.
+    std::array<std::uint32_t, kHiddenWindowsCapacity> hiddenFlags_{};
+    std::int32_t hiddenCount_ = 0;
+    std::uint8_t passwordRequired_ = 0;
+    std::vector<std::string> excludedPaths_;
+    // True while HideWindows runs; a trigger seen in its dispatch step is dropped.
+    bool hideRunning_ = false;
+    // Counts the toggles, for the helper that puts the desk back after a
+    // restore: it gives up once the next toggle has begun.
+    std::shared_ptr<ToggleGeneration> toggles_ = std::make_shared<ToggleGeneration>(0);
     std::optional<std::u16string> hiddenRecordName_;
     bool recordFailureTold_ = false;
     bool recordFailurePending_ = false;  // told after the next restore

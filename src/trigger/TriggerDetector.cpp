@@ -38,60 +38,71 @@ bool TriggerDetector::SetMouseAction(int itemIndex) {
     // No item selected: the action stays.
     if (itemIndex < 0 || itemIndex >= static_cast<int>(kMouseActions.size())) return false;
     const MouseAction& action = kMouseActions[static_cast<std::size_t>(itemIndex)];
-    MouseButtonMask = action.mask;
-    MouseDoubleOrDown = action.doubleOrDown;
+    settings_.MouseButtonMask = action.mask;
+    settings_.MouseDoubleOrDown = action.doubleOrDown;
     return action.focusAway;
+}
+
+void TriggerDetector::SetComboKey(int slot, VirtualKey key) {
+    if (slot < 0 || slot >= static_cast<int>(settings_.ComboKeys.size())) return;
+    settings_.ComboKeys[static_cast<std::size_t>(slot)] = key;
 }
 
 void TriggerDetector::HandleKeyboard(const RawInputEvent& event) {
     const VirtualKey key = event.vkey;
+    const VirtualKey triggerKey = settings_.TriggerKey;
+    const std::array<VirtualKey, 3>& combo = settings_.ComboKeys;
     // Code 0 marks an empty slot; a record without a key must never match one.
     if (key == 0) return;
 
     if (event.message == kWmKeyDown) {
-        if (key == TriggerKey && TriggerKeyArmed != 0) {
-            TriggerKeyArmed = 0;
+        if (key == triggerKey && triggerKeyArmed_ != 0) {
+            triggerKeyArmed_ = 0;
             fire_();
             return;
         }
-        if (key != ComboKeys[0] && key != ComboKeys[1] && key != ComboKeys[2]) return;
-        for (VirtualKey slot : ComboKeys) {
+        if (key != combo[0] && key != combo[1] && key != combo[2]) return;
+        for (VirtualKey slot : combo) {
             if (slot != 0 && !input_.IsKeyDown(slot)) return;
         }
         // The latch is cleared before the toggle, as the single key's is: a
         // key-up handled inside the toggle (the password dialog's loop, the
         // hide's dispatch step) re-arms it and must not be overwritten.
-        if (ComboArmed != 0) {
-            ComboArmed = 0;
+        if (comboArmed_ != 0) {
+            comboArmed_ = 0;
             fire_();
         }
     } else if (event.message == kWmKeyUp) {
-        if (key == TriggerKey) {
-            TriggerKeyArmed = 1;
-        } else if (key == ComboKeys[0] || key == ComboKeys[1] || key == ComboKeys[2]) {
-            ComboArmed = 1;
+        if (key == triggerKey) {
+            triggerKeyArmed_ = 1;
+        } else if (key == combo[0] || key == combo[1] || key == combo[2]) {
+            comboArmed_ = 1;
         }
     }
     // WM_SYSKEYDOWN and WM_SYSKEYUP (Alt, F10, keys with Alt) are ignored.
 }
 
 void TriggerDetector::HandleMouse(std::uint32_t buttons) {
-    if ((buttons & MouseButtonMask) == 0) return;
+    const std::uint32_t mask = settings_.MouseButtonMask;
+    if ((buttons & mask) == 0) return;
 
     const std::uint32_t now = input_.GetTickCount();
-    if (now - LastMouseTick > kDoubleClickWindow) MouseClickCount = 0;
-    if (MouseClickCount < std::numeric_limits<std::int32_t>::max()) ++MouseClickCount;
+    if (now - lastMouseTick_ > kDoubleClickWindow) mouseClickCount_ = 0;
+    if (mouseClickCount_ < std::numeric_limits<std::int32_t>::max()) ++mouseClickCount_;
 
-    if (MouseButtonMask == kWheelMask) {
-        if (MouseDoubleOrDown == 0 && buttons < kNegativeDelta) fire_();
-        if (MouseDoubleOrDown == 1 && buttons > kNegativeDelta) fire_();
-    } else if (MouseDoubleOrDown == 0) {
+    // The second form of the action: the downward turn of the wheel, the
+    // double click of a button.
+    const std::uint8_t second = settings_.MouseDoubleOrDown;
+    if (mask == kWheelMask) {
+        if (second == 0 && buttons < kNegativeDelta) fire_();
+        if (second == 1 && buttons > kNegativeDelta) fire_();
+    } else if (second == 0) {
         fire_();
-    } else if (now - LastMouseTick < kDoubleClickWindow && MouseClickCount == 2) {
+    } else if (now - lastMouseTick_ < kDoubleClickWindow && mouseClickCount_ == 2) {
         fire_();
-        MouseClickCount = 0;
+        mouseClickCount_ = 0;
     }
-    LastMouseTick = input_.GetTickCount();
+    lastMouseTick_ = input_.GetTickCount();
 }
 
 }  // namespace drovaly

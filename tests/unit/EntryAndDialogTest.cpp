@@ -211,8 +211,10 @@ TEST(PasswordDialog, ATriggerWhileItIsShownEndsAtTheGate) {
     Restore r;
     r.runner.user = [&](TForm&) {
         EXPECT_TRUE(r.dialog.IsShowing());
+        // Esc released and pressed again.
+        r.input.keysDown.erase(27);
+        r.Deliver({kRimTypeKeyboard, 27, kWmKeyUp, 0});
         r.input.keysDown.insert(27);
-        r.form.Trigger.TriggerKeyArmed = 1;
         r.Deliver({kRimTypeKeyboard, 27, kWmKeyDown, 0});
         r.dialog.Password.TextChangedByUser("Secret");
         return kModalResultOk;
@@ -224,13 +226,13 @@ TEST(PasswordDialog, ATriggerWhileItIsShownEndsAtTheGate) {
 
 TEST(PasswordDialog, TheAskTickFollowsTheCheckBox) {
     fakes::FormOnFakes f;
-    EXPECT_EQ(f.form.Hider.PasswordRequired, 0);
+    EXPECT_EQ(f.form.Hider.PasswordRequired(), 0);
     f.form.CheckBox2.ClickedByUser();
-    EXPECT_EQ(f.form.Hider.PasswordRequired, 1);
+    EXPECT_EQ(f.form.Hider.PasswordRequired(), 1);
     f.form.CheckBox2.ClickedByUser();
-    EXPECT_EQ(f.form.Hider.PasswordRequired, 0);
+    EXPECT_EQ(f.form.Hider.PasswordRequired(), 0);
     f.form.CheckBox2.SetChecked(true);  // a change by the code raises the click too
-    EXPECT_EQ(f.form.Hider.PasswordRequired, 1);
+    EXPECT_EQ(f.form.Hider.PasswordRequired(), 1);
 }
 
 // The password fields take only what settings.dat keeps whole: a longer

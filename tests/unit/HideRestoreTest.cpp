@@ -23,8 +23,8 @@ struct Hiding : fakes::FormOnFakes {
         form.PasswordDlg = &dialog;
     }
     std::vector<Hwnd32> Listed() const {
-        return std::vector<Hwnd32>(form.Hider.HiddenWindows.begin(),
-                                   form.Hider.HiddenWindows.begin() + form.Hider.HiddenCount);
+        return std::vector<Hwnd32>(form.Hider.HiddenWindows().begin(),
+                                   form.Hider.HiddenWindows().begin() + form.Hider.HiddenCount());
     }
     std::vector<Hwnd32> Requested(int command) const {
         std::vector<Hwnd32> out;
@@ -39,8 +39,8 @@ TEST(HideRestore, NoQualifyingWindowChangesNothing) {
     Hiding h;
     h.desktop.AddWindow({1, fakes::kWsPopup, "", true});
     h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.form.Hider.WindowsHidden, 0);
-    EXPECT_EQ(h.form.Hider.HiddenCount, 0);
+    EXPECT_EQ(h.form.Hider.WindowsHidden(), 0);
+    EXPECT_EQ(h.form.Hider.HiddenCount(), 0);
     EXPECT_EQ(h.application.processMessagesCalls, 0);
     EXPECT_TRUE(h.application.sleeps.empty());
     EXPECT_TRUE(h.desktop.Requests().empty());
@@ -55,7 +55,7 @@ TEST(HideRestore, HidesEveryQualifyingWindowAndShowsThemAgainBottomWindowFirst) 
     Hwnd32 hidden = h.desktop.AddWindow({1, fakes::kWsCaption, "x", false});
 
     h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.form.Hider.WindowsHidden, 1);
+    EXPECT_EQ(h.form.Hider.WindowsHidden(), 1);
     EXPECT_EQ(h.Listed(), windows);
     EXPECT_EQ(h.Requested(kSwHide), windows);
     for (Hwnd32 w : windows) EXPECT_FALSE(h.desktop.Visible(w));
@@ -64,8 +64,8 @@ TEST(HideRestore, HidesEveryQualifyingWindowAndShowsThemAgainBottomWindowFirst) 
     EXPECT_EQ(h.application.sleeps, std::vector<std::uint32_t>{100});
 
     h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.form.Hider.WindowsHidden, 0);
-    EXPECT_EQ(h.form.Hider.HiddenCount, 0);
+    EXPECT_EQ(h.form.Hider.WindowsHidden(), 0);
+    EXPECT_EQ(h.form.Hider.HiddenCount(), 0);
     // A window shown comes on top of the others: bottom window first, they
     // come back in their stacking.
     EXPECT_EQ(h.Requested(kSwShowNa), std::vector<Hwnd32>(windows.rbegin(), windows.rend()));
@@ -96,8 +96,9 @@ TEST(HideRestore, FollowUpPasses) {
         int hidesOfSlow = 0;
         for (Hwnd32 w : h.Requested(kSwHide)) hidesOfSlow += w == slow;
         EXPECT_EQ(hidesOfSlow, row.expectedHidesOfSlowWindow);
-        EXPECT_EQ(h.form.Hider.HiddenCount, 2) << "a window hidden again must not be listed twice";
-        EXPECT_EQ(h.form.Hider.WindowsHidden, 1);
+        EXPECT_EQ(h.form.Hider.HiddenCount(), 2)
+            << "a window hidden again must not be listed twice";
+        EXPECT_EQ(h.form.Hider.WindowsHidden(), 1);
     }
 }
 
@@ -132,7 +133,7 @@ TEST(HideRestore, ExcludedProgramsAreListedButNeverHidden) {
     h.desktop.AddProcess(2, "C:\\apps\\viewer.exe");
     Hwnd32 editor = h.desktop.AddWindow({1});
     Hwnd32 viewer = h.desktop.AddWindow({2});
-    h.form.Hider.ExcludedPaths = {"C:\\APPS\\VIEWER.EXE"};
+    fakes::ExcludePrograms(h.form.Hider, {"C:\\APPS\\VIEWER.EXE"});
 
     h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{editor, viewer}));
@@ -141,7 +142,7 @@ TEST(HideRestore, ExcludedProgramsAreListedButNeverHidden) {
 
     // Taken off the list while hidden: it was never hidden, so the restore
     // leaves it alone.
-    h.form.Hider.ExcludedPaths.clear();
+    h.form.Hider.ClearExcludedPrograms();
     h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{editor}));
     EXPECT_TRUE(h.desktop.Visible(viewer));
@@ -154,12 +155,12 @@ TEST(HideRestore, ProgramPutOnTheListWhileHiddenGetsItsWindowsBack) {
     Hwnd32 editor = h.desktop.AddWindow({1});
     Hwnd32 viewer = h.desktop.AddWindow({2});
     h.form.Hider.ToggleWindows();
-    h.form.Hider.ExcludedPaths = {"c:\\apps\\editor.exe"};
+    fakes::ExcludePrograms(h.form.Hider, {"c:\\apps\\editor.exe"});
     h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{viewer, editor}));
     EXPECT_TRUE(h.desktop.Visible(editor)) << "a window hidden by the hide was lost";
-    EXPECT_EQ(h.form.Hider.WindowsHidden, 0);
-    EXPECT_EQ(h.form.Hider.HiddenCount, 0);
+    EXPECT_EQ(h.form.Hider.WindowsHidden(), 0);
+    EXPECT_EQ(h.form.Hider.HiddenCount(), 0);
     // The list holds again from the next hide on.
     h.form.Hider.ToggleWindows();
     EXPECT_TRUE(h.desktop.Visible(editor));
@@ -170,18 +171,18 @@ TEST(HideRestore, EveryWindowExcludedStillCountsAsAHide) {
     Hiding h;
     h.desktop.AddProcess(1, "C:\\apps\\viewer.exe");
     h.desktop.AddWindow({1});
-    h.form.Hider.ExcludedPaths = {"C:\\apps\\viewer.exe"};
-    h.form.Hider.PasswordRequired = 1;
+    fakes::ExcludePrograms(h.form.Hider, {"C:\\apps\\viewer.exe"});
+    h.form.Hider.SetPasswordRequired(true);
     h.dialog.answers = {{kModalResultOk, ""}};
 
     h.form.Hider.ToggleWindows();
     EXPECT_TRUE(h.desktop.Requests().empty());
-    EXPECT_EQ(h.form.Hider.WindowsHidden, 1);
-    EXPECT_EQ(h.form.Hider.HiddenCount, 1);
+    EXPECT_EQ(h.form.Hider.WindowsHidden(), 1);
+    EXPECT_EQ(h.form.Hider.HiddenCount(), 1);
     h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.dialog.shows, 1);
     EXPECT_TRUE(h.desktop.Requests().empty());
-    EXPECT_EQ(h.form.Hider.WindowsHidden, 0);
+    EXPECT_EQ(h.form.Hider.WindowsHidden(), 0);
 }
 
 TEST(HideRestore, ATriggerDuringTheDispatchStepIsDropped) {
@@ -191,15 +192,17 @@ TEST(HideRestore, ATriggerDuringTheDispatchStepIsDropped) {
     int nested = 0;
     h.application.onProcessMessages = [&] {
         ++nested;
+        // Esc released and pressed again.
+        h.input.keysDown.erase(27);
+        h.Deliver({kRimTypeKeyboard, 27, kWmKeyUp, 0});
         h.input.keysDown.insert(27);
-        h.form.Trigger.TriggerKeyArmed = 1;  // as if Esc had been released and pressed again
         h.Deliver({kRimTypeKeyboard, 27, kWmKeyDown, 0});
     };
     h.form.Hider.ToggleWindows();
     EXPECT_EQ(nested, 1) << "the trigger started a second hide";
     EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{a, b}));
     EXPECT_TRUE(h.Requested(kSwShowNa).empty()) << "the trigger restored during the hide";
-    EXPECT_EQ(h.form.Hider.WindowsHidden, 1);
+    EXPECT_EQ(h.form.Hider.WindowsHidden(), 1);
     EXPECT_EQ(h.desktop.Enumerations(), 1 + static_cast<int>(h.application.sleeps.size()));
 
     h.application.onProcessMessages = nullptr;
@@ -212,7 +215,7 @@ TEST(HideRestore, ListHoldsAtMost1024AndNeverHidesAWindowItCannotList) {
     std::vector<Hwnd32> windows;
     for (int i = 0; i < 1030; ++i) windows.push_back(h.desktop.AddWindow({}));
     h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.form.Hider.HiddenCount, 1024);
+    EXPECT_EQ(h.form.Hider.HiddenCount(), 1024);
     EXPECT_EQ(h.Listed(), std::vector<Hwnd32>(windows.begin(), windows.begin() + 1024));
     for (int i = 1024; i < 1030; ++i) EXPECT_TRUE(h.desktop.Visible(windows[i]));
     EXPECT_EQ(h.desktop.CountRequests(kSwHide), 1024);
@@ -228,7 +231,7 @@ TEST(HideRestore, PassListSeesAtMost256Windows) {
     h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.application.sleeps.size(), 11u);
     EXPECT_EQ(h.desktop.CountRequests(kSwHide), 300 + 11 * 256);
-    EXPECT_EQ(h.form.Hider.HiddenCount, 300);
+    EXPECT_EQ(h.form.Hider.HiddenCount(), 300);
 }
 
 // The hider alone, without a form: the restore asks its password gate, and
@@ -272,7 +275,7 @@ TEST(WindowHiderAlone, TheRestoreAsksItsGate) {
         hider.ToggleWindows();
         EXPECT_EQ(questions, row.questions);
         EXPECT_EQ(desktop.Visible(window), row.shown);
-        EXPECT_EQ(hider.WindowsHidden, row.shown ? 0 : 1);
+        EXPECT_EQ(hider.WindowsHidden(), row.shown ? 0 : 1);
         EXPECT_TRUE(boxes.shown.empty());
     }
 }
@@ -312,14 +315,14 @@ TEST(HideRestore, RestoreGates) {
         Hwnd32 w = h.desktop.AddWindow({});
         h.form.Edit2.SetText(row.configured);
         h.form.Hider.ToggleWindows();
-        h.form.Hider.PasswordRequired = row.passwordRequired;
+        h.form.Hider.SetPasswordRequired(row.passwordRequired != 0);
         h.dialog.answers.assign(row.answers.begin(), row.answers.end());
 
         h.form.Hider.ToggleWindows();
         EXPECT_EQ(h.dialog.shows, row.expectedDialogs);
         EXPECT_EQ(h.desktop.Visible(w), row.expectedShown);
-        EXPECT_EQ(h.form.Hider.WindowsHidden, row.expectedShown ? 0 : 1);
-        EXPECT_EQ(h.form.Hider.HiddenCount, row.expectedShown ? 0 : 1);
+        EXPECT_EQ(h.form.Hider.WindowsHidden(), row.expectedShown ? 0 : 1);
+        EXPECT_EQ(h.form.Hider.HiddenCount(), row.expectedShown ? 0 : 1);
         ASSERT_EQ(static_cast<int>(h.boxes.shown.size()), row.expectedMismatchBoxes);
         if (row.expectedMismatchBoxes > 0) {
             EXPECT_EQ(h.boxes.shown[0].text, texts::kPasswordMismatch);
@@ -333,7 +336,7 @@ TEST(HideRestore, AfterAWrongPasswordTheNextTriggerAsksAgainWithAnEmptyField) {
     Hiding h;
     Hwnd32 w = h.desktop.AddWindow({});
     h.form.Edit2.SetText("pw");
-    h.form.Hider.PasswordRequired = 1;
+    h.form.Hider.SetPasswordRequired(true);
     h.form.Hider.ToggleWindows();
     h.dialog.answers = {{kModalResultOk, "nope"}, {kModalResultOk, "pw"}};
     h.form.Hider.ToggleWindows();
@@ -346,8 +349,8 @@ TEST(HideRestore, AfterAWrongPasswordTheNextTriggerAsksAgainWithAnEmptyField) {
 
 TEST(HideRestore, RestoreWithNothingListedShowsNoDialog) {
     Hiding h;
-    h.form.Hider.PasswordRequired = 1;
-    h.form.Hider.WindowsHidden = 0;
+    h.form.Hider.SetPasswordRequired(true);
+    ASSERT_EQ(h.form.Hider.WindowsHidden(), 0);
     h.form.Hider.RestoreWindows();
     EXPECT_EQ(h.dialog.shows, 0);
 }
@@ -355,13 +358,14 @@ TEST(HideRestore, RestoreWithNothingListedShowsNoDialog) {
 TEST(HideRestore, ATriggerWhileTheDialogIsOpenEndsAtItsGate) {
     Hiding h;
     Hwnd32 w = h.desktop.AddWindow({});
-    h.form.Hider.PasswordRequired = 1;
+    h.form.Hider.SetPasswordRequired(true);
     h.form.Edit2.SetText("pw");
     h.form.Hider.ToggleWindows();
     h.dialog.answers = {{kModalResultOk, "pw"}};
     h.dialog.whileShowing = [&] {
+        h.input.keysDown.erase(27);
+        h.Deliver({kRimTypeKeyboard, 27, kWmKeyUp, 0});
         h.input.keysDown.insert(27);
-        h.form.Trigger.TriggerKeyArmed = 1;
         h.Deliver({kRimTypeKeyboard, 27, kWmKeyDown, 0});
     };
     h.form.Hider.ToggleWindows();
@@ -376,7 +380,7 @@ TEST(HideRestore, PasswordIsComparedWithThePasswordSetAtTheTimeOfTheRestore) {
     h.form.Edit2.SetText("old");
     h.form.Hider.ToggleWindows();
     h.form.Edit2.SetText("new");
-    h.form.Hider.PasswordRequired = 1;
+    h.form.Hider.SetPasswordRequired(true);
     h.dialog.answers = {{kModalResultOk, "new"}};
     h.form.Hider.ToggleWindows();
     EXPECT_TRUE(h.desktop.Visible(w));
@@ -390,8 +394,8 @@ TEST(HideRestore, WindowsClosedWhileHiddenAreDroppedWithTheOthers) {
     h.desktop.DestroyWindow(a);
     h.form.Hider.ToggleWindows();
     EXPECT_TRUE(h.desktop.Visible(b));
-    EXPECT_EQ(h.form.Hider.HiddenCount, 0);
-    EXPECT_EQ(h.form.Hider.WindowsHidden, 0);
+    EXPECT_EQ(h.form.Hider.HiddenCount(), 0);
+    EXPECT_EQ(h.form.Hider.WindowsHidden(), 0);
 }
 
 }  // namespace
@@ -656,7 +660,7 @@ TEST(HideRestore, EveryWaitOfTheHelperGivesUpAtTheNextHide) {
             << "a window was activated after the hide began";
         EXPECT_EQ(d.desktop.placements, placementsBefore)
             << "a window was placed after the hide began";
-        EXPECT_EQ(d.form.Hider.WindowsHidden, 1);
+        EXPECT_EQ(d.form.Hider.WindowsHidden(), 1);
         d.desktop.Advance(1000);
         for (Hwnd32 w : {d.tool, d.browser, d.editor, d.notes, d.chat}) {
             EXPECT_FALSE(d.desktop.Visible(w));

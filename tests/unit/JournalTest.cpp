@@ -60,9 +60,7 @@ TEST(Journal, ByteLayoutOfEachAppend) {
         SCOPED_TRACE(row.name);
         fakes::FormOnFakes f;
         if (row.existing) f.files.WriteAll("HWND.dat", row.before);
-        std::copy(row.listed.begin(), row.listed.end(), f.form.Hider.HiddenWindows.begin());
-        f.form.Hider.HiddenCount = static_cast<int>(row.listed.size());
-        f.form.Hider.AppendJournal();
+        AppendJournal(f.files, row.listed.data(), static_cast<int>(row.listed.size()));
         EXPECT_EQ(f.files.ReadAll("HWND.dat"), row.after);
     }
 }
@@ -111,7 +109,7 @@ TEST(Journal, AnUnwritableJournalDoesNotStopTheHide) {
         Hwnd32 w = f.desktop.AddWindow({});
         f.form.Hider.ToggleWindows();
         EXPECT_FALSE(f.desktop.Visible(w));
-        EXPECT_EQ(f.form.Hider.WindowsHidden, 1);
+        EXPECT_EQ(f.form.Hider.WindowsHidden(), 1);
         if (c.refuseOpen) {
             EXPECT_EQ(f.files.ReadAll("HWND.dat"), before);
         }
@@ -146,7 +144,7 @@ TEST(Journal, AFolderInThePlaceOfTheFileIsLeftAlone) {
     Hwnd32 w = f.desktop.AddWindow({});
     f.form.Hider.ToggleWindows();
     EXPECT_FALSE(f.desktop.Visible(w));
-    EXPECT_EQ(f.form.Hider.WindowsHidden, 1);
+    EXPECT_EQ(f.form.Hider.WindowsHidden(), 1);
     EXPECT_TRUE(std::filesystem::is_directory(f.files.PathOf("HWND.dat")));
 }
 

@@ -42,15 +42,16 @@ TEST(KeyCapture, EachFieldStoresTheKeyInItsSlotAndGivesTheFocusAway) {
         f.keyboard.focus = field.Handle();
         f.keyboard.names[0x001D0001] = "Ctrl";
         KeyDown(f, kWmKeyDown, 17, 0x001D0001);
-        EXPECT_EQ(f.form.Trigger.TriggerKey, row.expected[0]);
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(f.form.Trigger.ComboKeys[k], row.expected[k + 1]);
+        EXPECT_EQ(f.form.Trigger.Settings().TriggerKey, row.expected[0]);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(f.form.Trigger.Settings().ComboKeys[k], row.expected[k + 1]);
         EXPECT_EQ(field.Text(), "Ctrl");
         EXPECT_EQ(f.keyboard.focus, f.form.Button3.Handle());
 
         // The focus has gone: the next key is not captured.
         KeyDown(f, kWmKeyDown, 65, 0x001E0001);
         EXPECT_EQ(field.Text(), "Ctrl");
-        EXPECT_EQ(f.form.Trigger.TriggerKey, row.expected[0]);
+        EXPECT_EQ(f.form.Trigger.Settings().TriggerKey, row.expected[0]);
     }
 }
 
@@ -71,7 +72,7 @@ TEST(KeyCapture, WhatIsNotCaptured) {
         f.keyboard.focus = row.focusInField ? f.form.Edit3.Handle() : f.form.ListView1.Handle();
         const Hwnd32 focusBefore = f.keyboard.focus;
         KeyDown(f, row.message, 18, 0x20380001);
-        EXPECT_EQ(f.form.Trigger.ComboKeys[0], 0);
+        EXPECT_EQ(f.form.Trigger.Settings().ComboKeys[0], 0);
         EXPECT_EQ(f.form.Edit3.Text(), texts::kNone);
         EXPECT_EQ(f.keyboard.focus, focusBefore);
     }
@@ -82,7 +83,7 @@ TEST(KeyCapture, AKeyWithoutANameLeavesTheFieldEmpty) {
     ASSERT_TRUE(f.form.FormCreate());
     f.keyboard.focus = f.form.Edit1.Handle();
     KeyDown(f, kWmKeyDown, 0xE8, 0);
-    EXPECT_EQ(f.form.Trigger.TriggerKey, 0xE8);
+    EXPECT_EQ(f.form.Trigger.Settings().TriggerKey, 0xE8);
     EXPECT_EQ(f.form.Edit1.Text(), "");
 }
 
@@ -114,19 +115,21 @@ TEST(KeyCapture, ClearButtonsEmptyTheirFieldAndSlotOnly) {
         SCOPED_TRACE(row.slot);
         FormOnFakes f;
         ASSERT_TRUE(f.form.FormCreate());
-        f.form.Trigger.TriggerKey = 65;
-        f.form.Trigger.ComboKeys = {66, 67, 68};
+        f.form.Trigger.SetSettings({65, {66, 67, 68}});
         for (TEdit* e : {&f.form.Edit1, &f.form.Edit3, &f.form.Edit4, &f.form.Edit5})
             e->SetText("K");
-        f.form.Trigger.TriggerKeyArmed = 0;
+        // The single key pressed and held: its latch is cleared.
+        f.input.keysDown.insert(65);
+        f.Deliver({kRimTypeKeyboard, 65, kWmKeyDown, 0});
+        ASSERT_EQ(f.form.Trigger.TriggerKeyArmed(), 0);
         f.keyboard.focus = (f.form.*row.button).Handle();
         (f.form.*row.button).Click();
         EXPECT_EQ((f.form.*row.field).Text(), texts::kNone);
         const VirtualKey expected[4] = {65, 66, 67, 68};
-        EXPECT_EQ(f.form.Trigger.TriggerKey, row.slot == -1 ? 0 : expected[0]);
+        EXPECT_EQ(f.form.Trigger.Settings().TriggerKey, row.slot == -1 ? 0 : expected[0]);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(f.form.Trigger.ComboKeys[k], row.slot == k ? 0 : expected[k + 1]);
-        EXPECT_EQ(f.form.Trigger.TriggerKeyArmed, 0) << "the latches are left as they are";
+            EXPECT_EQ(f.form.Trigger.Settings().ComboKeys[k], row.slot == k ? 0 : expected[k + 1]);
+        EXPECT_EQ(f.form.Trigger.TriggerKeyArmed(), 0) << "the latches are left as they are";
         EXPECT_EQ(f.keyboard.focus, (f.form.*row.button).Handle());
     }
 }
@@ -146,18 +149,23 @@ TEST(MouseAction, EachItemSetsBothFields) {
         SCOPED_TRACE(row.index);
         FormOnFakes f;
         ASSERT_TRUE(f.form.FormCreate());
-        f.form.Trigger.MouseButtonMask = 99;
-        f.form.Trigger.MouseDoubleOrDown = 7;
-        f.form.Trigger.LastMouseTick = 1234;
-        f.form.Trigger.MouseClickCount = 3;
+        // A mouse action other than every row's, and three matching clicks
+        // 400 ms apart (neither a reset of the count nor a double click).
+        f.form.Trigger.SetSettings({27, {0, 0, 0}, 99, 7});
+        for (std::uint32_t tick : {434u, 834u, 1234u}) {
+            f.input.tick = tick;
+            f.Deliver({kRimTypeMouse, 0, 0, 2});
+        }
+        ASSERT_EQ(f.form.Trigger.LastMouseTick(), 1234u);
+        ASSERT_EQ(f.form.Trigger.MouseClickCount(), 3);
         f.keyboard.focus = f.form.ComboBox1.Handle();
         f.form.ComboBox1.SelectedByUser(row.index);
-        EXPECT_EQ(f.form.Trigger.MouseButtonMask, row.mask);
-        EXPECT_EQ(f.form.Trigger.MouseDoubleOrDown, row.doubleOrDown);
+        EXPECT_EQ(f.form.Trigger.Settings().MouseButtonMask, row.mask);
+        EXPECT_EQ(f.form.Trigger.Settings().MouseDoubleOrDown, row.doubleOrDown);
         EXPECT_EQ(f.keyboard.focus,
                   row.focusMoved ? f.form.Button3.Handle() : f.form.ComboBox1.Handle());
-        EXPECT_EQ(f.form.Trigger.LastMouseTick, 1234u);
-        EXPECT_EQ(f.form.Trigger.MouseClickCount, 3);
+        EXPECT_EQ(f.form.Trigger.LastMouseTick(), 1234u);
+        EXPECT_EQ(f.form.Trigger.MouseClickCount(), 3);
     }
 }
 
@@ -167,10 +175,10 @@ TEST(MouseAction, TypingIntoTheBoxOrSettingTheIndexFromCodeChangesNothing) {
     f.form.ComboBox1.SelectedByUser(2);
     f.form.ComboBox1.TypedByUser();
     EXPECT_EQ(f.form.ComboBox1.ItemIndex(), -1);
-    EXPECT_EQ(f.form.Trigger.MouseButtonMask, 1u);
-    EXPECT_EQ(f.form.Trigger.MouseDoubleOrDown, 1);
+    EXPECT_EQ(f.form.Trigger.Settings().MouseButtonMask, 1u);
+    EXPECT_EQ(f.form.Trigger.Settings().MouseDoubleOrDown, 1);
     f.form.ComboBox1.SetItemIndex(3);  // raises no change event
-    EXPECT_EQ(f.form.Trigger.MouseButtonMask, 1u);
+    EXPECT_EQ(f.form.Trigger.Settings().MouseButtonMask, 1u);
     f.form.ComboBox1.SetItemIndex(42);
     EXPECT_EQ(f.form.ComboBox1.ItemIndex(), -1);
 }
@@ -208,9 +216,9 @@ TEST(ExcludedPrograms, PathsSplitIntoFileNameAndDirectory) {
 struct ListCase : FormOnFakes {
     ListCase() { EXPECT_TRUE(form.FormCreate()); }
     void ExpectPaired() {
-        ASSERT_EQ(form.ListView1.RowCount(), static_cast<int>(form.Hider.ExcludedPaths.size()));
+        ASSERT_EQ(form.ListView1.RowCount(), static_cast<int>(form.Hider.ExcludedPaths().size()));
         for (int i = 0; i < form.ListView1.RowCount(); ++i) {
-            PathParts parts = SplitPath(form.Hider.ExcludedPaths[i]);
+            PathParts parts = SplitPath(form.Hider.ExcludedPaths()[i]);
             EXPECT_EQ(form.ListView1.Rows()[i].caption, parts.fileName) << "row " << i;
             EXPECT_EQ(form.ListView1.Rows()[i].subItem, parts.directory) << "row " << i;
         }
@@ -225,31 +233,31 @@ TEST(ExcludedPrograms, AddAndDeleteKeepRowsAndPathsPaired) {
                             {Result::Chosen, "D:\\three.exe"}};
     for (int i = 0; i < 4; ++i) c.form.Button1.Click();
     EXPECT_EQ(c.openDialog.filters[0], texts::kExeFilter);
-    EXPECT_EQ(c.form.Hider.ExcludedPaths,
+    EXPECT_EQ(c.form.Hider.ExcludedPaths(),
               (std::vector<std::string>{"C:\\a\\one.exe", "C:\\b\\two.exe", "C:\\a\\one.exe",
                                         "D:\\three.exe"}));
     c.ExpectPaired();
 
     c.form.ListView1.SelectedByUser(1);
     c.form.Button2.Click();
-    EXPECT_EQ(c.form.Hider.ExcludedPaths,
+    EXPECT_EQ(c.form.Hider.ExcludedPaths(),
               (std::vector<std::string>{"C:\\a\\one.exe", "C:\\a\\one.exe", "D:\\three.exe"}));
     c.ExpectPaired();
 
     // One of two equal entries goes; the program stays excluded.
     c.form.ListView1.SelectedByUser(0);
     c.form.ListView1.KeyDownByUser(46, 1 /* Shift */);
-    EXPECT_EQ(c.form.Hider.ExcludedPaths,
+    EXPECT_EQ(c.form.Hider.ExcludedPaths(),
               (std::vector<std::string>{"C:\\a\\one.exe", "D:\\three.exe"}));
     c.ExpectPaired();
 
     // The popup menu's items run the same handlers.
     c.form.ListView1.SelectedByUser(1);
     c.form.PopupMenu2.items[1].OnClick();
-    EXPECT_EQ(c.form.Hider.ExcludedPaths, std::vector<std::string>{"C:\\a\\one.exe"});
+    EXPECT_EQ(c.form.Hider.ExcludedPaths(), std::vector<std::string>{"C:\\a\\one.exe"});
     c.openDialog.answers = {{Result::Chosen, "E:\\x.exe"}};
     c.form.PopupMenu2.items[0].OnClick();
-    EXPECT_EQ(c.form.Hider.ExcludedPaths.back(), "E:\\x.exe");
+    EXPECT_EQ(c.form.Hider.ExcludedPaths().back(), "E:\\x.exe");
     c.ExpectPaired();
 }
 
@@ -258,18 +266,18 @@ TEST(ExcludedPrograms, WhatAddsOrDeletesNothing) {
     c.form.AddExcludedProgram("C:\\a.exe");
     c.openDialog.answers = {{Result::Cancelled, ""}};
     c.form.Button1.Click();
-    EXPECT_EQ(c.form.Hider.ExcludedPaths.size(), 1u) << "a cancelled dialog added something";
+    EXPECT_EQ(c.form.Hider.ExcludedPaths().size(), 1u) << "a cancelled dialog added something";
     EXPECT_TRUE(c.boxes.shown.empty());
 
     c.form.ListView1.SelectedByUser(-1);
     c.form.Button2.Click();
     c.form.ListView1.KeyDownByUser(46, 0);
     c.form.PopupMenu2.items[1].OnClick();
-    EXPECT_EQ(c.form.Hider.ExcludedPaths.size(), 1u) << "deleted with no row selected";
+    EXPECT_EQ(c.form.Hider.ExcludedPaths().size(), 1u) << "deleted with no row selected";
 
     c.form.ListView1.SelectedByUser(0);
     c.form.ListView1.KeyDownByUser(45 /* Insert */, 0);
-    EXPECT_EQ(c.form.Hider.ExcludedPaths.size(), 1u);
+    EXPECT_EQ(c.form.Hider.ExcludedPaths().size(), 1u);
     c.ExpectPaired();
 }
 
@@ -277,7 +285,7 @@ TEST(ExcludedPrograms, APathCodePage932CannotHoldIsRefusedWithAMessage) {
     ListCase c;
     c.openDialog.answers = {{Result::NotStorable, ""}};
     c.form.Button1.Click();
-    EXPECT_TRUE(c.form.Hider.ExcludedPaths.empty());
+    EXPECT_TRUE(c.form.Hider.ExcludedPaths().empty());
     EXPECT_EQ(c.form.ListView1.RowCount(), 0);
     ASSERT_EQ(c.boxes.shown.size(), 1u);
     EXPECT_EQ(c.boxes.shown[0].text, texts::kPathNotStorable);
@@ -302,7 +310,7 @@ TEST(ExcludedPrograms, AnEditedCaptionChangesOnlyTheRow) {
     c.form.AddExcludedProgram("C:\\a\\one.exe");
     c.form.ListView1.CaptionEditedByUser(0, "renamed");
     EXPECT_EQ(c.form.ListView1.Rows()[0].caption, "renamed");
-    EXPECT_EQ(c.form.Hider.ExcludedPaths[0], "C:\\a\\one.exe");
+    EXPECT_EQ(c.form.Hider.ExcludedPaths()[0], "C:\\a\\one.exe");
 }
 
 TEST(StartAtLogon, TickingWritesTheQuotedPathWithTheSwitch) {

@@ -145,7 +145,7 @@ struct EndedRun : fakes::FormOnFakes {
     }
     void HideAndEnd() {
         form.Hider.ToggleWindows();
-        ASSERT_EQ(form.Hider.WindowsHidden, 1);
+        ASSERT_EQ(form.Hider.WindowsHidden(), 1);
         ASSERT_TRUE(HasRecord(*this));
     }
     int ShowRequestsFor(Hwnd32 window) const {
@@ -161,9 +161,9 @@ TEST(Recovery, TheNextRunTakesBackWhatTheEndedRunHidAndOneTriggerShowsIt) {
         EndedRun r;
         r.HideAndEnd();
         auto next = r.StartAgain(autorun);
-        EXPECT_EQ(next->Hider.WindowsHidden, 1);
-        EXPECT_EQ(next->Hider.HiddenCount, 3);
-        EXPECT_EQ(next->Hider.PasswordRequired, 0);
+        EXPECT_EQ(next->Hider.WindowsHidden(), 1);
+        EXPECT_EQ(next->Hider.HiddenCount(), 3);
+        EXPECT_EQ(next->Hider.PasswordRequired(), 0);
         EXPECT_FALSE(next->CheckBox2.Checked());
         EXPECT_EQ(r.desktop.CountRequests(kSwShowNa), 0) << "nothing is shown at start by itself";
         EXPECT_FALSE(r.desktop.Visible(r.editor1));
@@ -171,7 +171,7 @@ TEST(Recovery, TheNextRunTakesBackWhatTheEndedRunHidAndOneTriggerShowsIt) {
         next->PasswordDlg = &r.dialog;
         next->Hider.ToggleWindows();
         for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
-        EXPECT_EQ(next->Hider.WindowsHidden, 0);
+        EXPECT_EQ(next->Hider.WindowsHidden(), 0);
         EXPECT_FALSE(HasRecord(r)) << "a restore removes the record";
         EXPECT_EQ(r.desktop.OpenProcessHandles(), 0) << "a process handle was left open";
     }
@@ -213,10 +213,11 @@ TEST(Recovery, OnlyWindowsThatStillMatchAreTakenBack) {
         auto next = r.StartAgain();
         std::vector<Hwnd32> expected;
         for (int i : row.takenBack) expected.push_back(all[i]);
-        EXPECT_EQ(std::vector<Hwnd32>(next->Hider.HiddenWindows.begin(),
-                                      next->Hider.HiddenWindows.begin() + next->Hider.HiddenCount),
-                  expected);
-        EXPECT_EQ(next->Hider.WindowsHidden, expected.empty() ? 0 : 1);
+        EXPECT_EQ(
+            std::vector<Hwnd32>(next->Hider.HiddenWindows().begin(),
+                                next->Hider.HiddenWindows().begin() + next->Hider.HiddenCount()),
+            expected);
+        EXPECT_EQ(next->Hider.WindowsHidden(), expected.empty() ? 0 : 1);
         EXPECT_EQ(HasRecord(r), !expected.empty()) << "a record with no matching window is removed";
 
         if (!expected.empty()) {
@@ -243,7 +244,7 @@ TEST(Recovery, ALockedHideStaysLockedAfterTheRunEnds) {
 
     auto next = r.StartAgain();
     EXPECT_TRUE(next->CheckBox2.Checked());
-    EXPECT_EQ(next->Hider.PasswordRequired, 1);
+    EXPECT_EQ(next->Hider.PasswordRequired(), 1);
     next->PasswordDlg = &r.dialog;
     r.dialog.answers = {
         {kModalResultOk, "wrong"}, {kModalResultCancel, ""}, {kModalResultOk, "secret"}};
@@ -279,8 +280,8 @@ TEST(Recovery, DamagedOrForeignRecordsAreRemovedAndTouchNoWindow) {
                 f.registry.sessionValues[kRecordName] = bytes;
             }
             ASSERT_TRUE(f.form.FormCreate());
-            EXPECT_EQ(f.form.Hider.WindowsHidden, 0);
-            EXPECT_EQ(f.form.Hider.HiddenCount, 0);
+            EXPECT_EQ(f.form.Hider.WindowsHidden(), 0);
+            EXPECT_EQ(f.form.Hider.HiddenCount(), 0);
             EXPECT_FALSE(f.files.Exists(kHiddenRecordFile));
             EXPECT_FALSE(HasRecord(f));
             EXPECT_TRUE(f.desktop.Requests().empty());
@@ -299,8 +300,8 @@ TEST(Recovery, AnEarlierVersionsFileIsTakenBackOnceAndMovesToTheSession) {
                                                           {r.viewer, {2, 1002}, 0}}));
     auto next = r.StartAgain();
     // editor2 is visible: the earlier version listed it without hiding it.
-    EXPECT_EQ(std::vector<Hwnd32>(next->Hider.HiddenWindows.begin(),
-                                  next->Hider.HiddenWindows.begin() + next->Hider.HiddenCount),
+    EXPECT_EQ(std::vector<Hwnd32>(next->Hider.HiddenWindows().begin(),
+                                  next->Hider.HiddenWindows().begin() + next->Hider.HiddenCount()),
               (std::vector<Hwnd32>{r.editor1, r.viewer}));
     EXPECT_FALSE(r.files.Exists(kHiddenRecordFile));
     HiddenRecord record;
@@ -343,7 +344,7 @@ TEST(Recovery, AnEarlierVersionsFileStaysUntilItsWindowsAreInTheSessionsRecord) 
         r.files.busyTimes = 0;
         r.registry.sessionWriteFails = false;
         auto next = r.StartAgain();
-        EXPECT_EQ(next->Hider.HiddenCount, 2);
+        EXPECT_EQ(next->Hider.HiddenCount(), 2);
         EXPECT_FALSE(r.files.Exists(kHiddenRecordFile));
         HiddenRecord record;
         ASSERT_TRUE(DecodeHiddenRecord(RecordBytes(r), 1024, record));
@@ -365,8 +366,8 @@ TEST(Recovery, ACopyInAnotherFolderTakesBackWhatAnEndedRunLeftHidden) {
 
     r.module.path = u"C:\\Users\\me\\Downloads\\Drovaly-1.3.0-x86\\Drovaly.exe";
     auto next = r.StartAgain();
-    EXPECT_EQ(next->Hider.WindowsHidden, 1);
-    EXPECT_EQ(next->Hider.HiddenCount, 3) << "the ended run's windows were not taken back";
+    EXPECT_EQ(next->Hider.WindowsHidden(), 1);
+    EXPECT_EQ(next->Hider.HiddenCount(), 3) << "the ended run's windows were not taken back";
     EXPECT_FALSE(HasRecord(r)) << "the ended copy's record stayed beside the new one";
     ASSERT_TRUE(r.registry.sessionValues.count(r.module.path));
     HiddenRecord record;
@@ -408,8 +409,8 @@ TEST(Recovery, ARecordThatOutlivedARestartShowsNothing) {
         ASSERT_TRUE(HasRecord(f));
 
         ASSERT_TRUE(f.form.FormCreate());
-        EXPECT_EQ(f.form.Hider.WindowsHidden, 0);
-        EXPECT_EQ(f.form.Hider.HiddenCount, 0);
+        EXPECT_EQ(f.form.Hider.WindowsHidden(), 0);
+        EXPECT_EQ(f.form.Hider.HiddenCount(), 0);
         EXPECT_FALSE(HasRecord(f));
         EXPECT_FALSE(f.registry.sessionKeyStable) << "the key was not made again to go at restart";
         f.form.Hider.ToggleWindows();
@@ -421,7 +422,7 @@ TEST(Recovery, ARecordThatOutlivedARestartShowsNothing) {
 
 TEST(Recovery, TheRecordHoldsEveryWindowBeforeItsFirstHideRequest) {
     EndedRun r;
-    r.form.Hider.ExcludedPaths = {"C:\\apps\\viewer.exe"};
+    fakes::ExcludePrograms(r.form.Hider, {"C:\\apps\\viewer.exe"});
     Hwnd32 late = 0;
     // What the record says at the moment each hide request goes out.
     std::map<Hwnd32, std::string> atRequest;
@@ -486,7 +487,7 @@ TEST(Recovery, TheRecordNeedsNoFolderToWriteTo) {
     r.files.writeBudget = 0;  // no file can be written
     r.HideAndEnd();
     auto next = r.StartAgain();
-    EXPECT_EQ(next->Hider.HiddenCount, 3);
+    EXPECT_EQ(next->Hider.HiddenCount(), 3);
     next->PasswordDlg = &r.dialog;
     next->Hider.ToggleWindows();
     for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
@@ -543,7 +544,7 @@ TEST(Recovery, ARestoreLeavesAloneAHandleThatAnotherProgramTookOver) {
         r.form.Hider.ToggleWindows();
         EXPECT_EQ(r.ShowRequestsFor(r.editor2), 0);
         EXPECT_EQ(r.ShowRequestsFor(r.viewer), 1);
-        EXPECT_EQ(r.form.Hider.WindowsHidden, 0);
+        EXPECT_EQ(r.form.Hider.WindowsHidden(), 0);
     }
 }
 
@@ -568,7 +569,7 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
         SCOPED_TRACE(row.name);
         fakes::FormOnFakes f;
         ASSERT_TRUE(f.form.FormCreate());
-        f.form.Hider.ExcludedPaths = row.excluded;
+        fakes::ExcludePrograms(f.form.Hider, row.excluded);
         // 60 windows of 5 processes; one never acts on its hide, so that all
         // eleven follow-up passes look at it again.
         for (std::uint32_t p = 1; p <= 5; ++p)

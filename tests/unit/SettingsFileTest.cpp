@@ -43,9 +43,8 @@ struct Started : FormOnFakes {
 
 TEST(SettingsFile, SaveWritesTheKnownBytes) {
     Started s;
-    s.form.Trigger.TriggerKey = 113;
+    s.form.Trigger.SetSettings({113, {17, 16, 0}});
     s.form.Edit1.SetText("F2");
-    s.form.Trigger.ComboKeys = {17, 16, 0};
     s.form.Edit3.SetText("Ctrl");
     s.form.Edit4.SetText("Shift");
     s.form.ComboBox1.SelectedByUser(2);
@@ -98,9 +97,8 @@ TEST(SettingsFile, RoundTrips) {
         std::string saved;
         {
             Started s;
-            s.form.Trigger.TriggerKey = 65;
+            s.form.Trigger.SetSettings({65, {17, 18, 19}});
             s.form.Edit1.SetText("A");
-            s.form.Trigger.ComboKeys = {17, 18, 19};
             s.form.Edit3.SetText("Ctrl");
             s.form.Edit4.SetText("Alt");
             s.form.Edit5.SetText("\x83\x7B\x81\x5B\x83\x59");
@@ -116,9 +114,9 @@ TEST(SettingsFile, RoundTrips) {
         next.files.WriteAll("settings.dat", saved);
         ASSERT_TRUE(next.form.FormCreate());
         TForm1& f = next.form;
-        EXPECT_EQ(f.Trigger.TriggerKey, 65);
+        EXPECT_EQ(f.Trigger.Settings().TriggerKey, 65);
         EXPECT_EQ(f.Edit1.Text(), "A");
-        EXPECT_EQ(f.Trigger.ComboKeys, (std::array<VirtualKey, 3>{17, 18, 19}));
+        EXPECT_EQ(f.Trigger.Settings().ComboKeys, (std::array<VirtualKey, 3>{17, 18, 19}));
         EXPECT_EQ(f.Edit3.Text(), "Ctrl");
         EXPECT_EQ(f.Edit4.Text(), "Alt");
         EXPECT_EQ(f.Edit5.Text(), "\x83\x7B\x81\x5B\x83\x59");
@@ -127,8 +125,8 @@ TEST(SettingsFile, RoundTrips) {
         EXPECT_EQ(f.CheckBox1.Checked(), row.resident);
         EXPECT_EQ(f.Edit2.Text(), row.expectedAfterLoad);
         EXPECT_FALSE(f.CheckBox2.Checked()) << "the ask tick is not saved";
-        EXPECT_EQ(f.Hider.PasswordRequired, 0);
-        EXPECT_EQ(f.Hider.ExcludedPaths, row.paths);
+        EXPECT_EQ(f.Hider.PasswordRequired(), 0);
+        EXPECT_EQ(f.Hider.ExcludedPaths(), row.paths);
         EXPECT_EQ(f.ListView1.RowCount(), static_cast<int>(row.paths.size()));
     }
 }
@@ -184,8 +182,8 @@ TEST(SettingsFile, ALoadRunsTheHandlersAUserChangeRuns) {
     f.module.path = u"C:\\moved\\Drovaly.exe";
     ASSERT_TRUE(f.form.FormCreate());
     // The mouse fields follow the restored item; the wheel item moved the focus.
-    EXPECT_EQ(f.form.Trigger.MouseButtonMask, 1024u);
-    EXPECT_EQ(f.form.Trigger.MouseDoubleOrDown, 0);
+    EXPECT_EQ(f.form.Trigger.Settings().MouseButtonMask, 1024u);
+    EXPECT_EQ(f.form.Trigger.Settings().MouseDoubleOrDown, 0);
     // "常駐する" writes the start-at-logon entry with the present path, twice.
     EXPECT_EQ(f.registry.runValues["Drovaly"], u"\"C:\\moved\\Drovaly.exe\" -autorun");
     EXPECT_EQ(f.registry.opens, 2);
@@ -301,12 +299,12 @@ TEST(SettingsFile, DamagedFiles) {
         FormOnFakes f;
         f.files.WriteAll("settings.dat", row.bytes);
         ASSERT_TRUE(f.form.FormCreate()) << "a damaged file stopped the start";
-        EXPECT_EQ(f.form.Trigger.TriggerKey, row.triggerLoaded ? 113 : 27);
+        EXPECT_EQ(f.form.Trigger.Settings().TriggerKey, row.triggerLoaded ? 113 : 27);
         EXPECT_EQ(f.form.Edit1.Text(), row.triggerLoaded ? "F2" : "Esc");
-        EXPECT_EQ(f.form.Trigger.ComboKeys[0], row.combo0Loaded ? 17 : 0);
+        EXPECT_EQ(f.form.Trigger.Settings().ComboKeys[0], row.combo0Loaded ? 17 : 0);
         EXPECT_EQ(f.form.Edit3.Text(), row.combo0Loaded ? "Ctrl" : texts::kNone);
         EXPECT_EQ(f.form.Edit2.Text(), row.passwordLoaded ? "pw" : "");
-        EXPECT_EQ(f.form.Hider.ExcludedPaths, row.paths);
+        EXPECT_EQ(f.form.Hider.ExcludedPaths(), row.paths);
     }
 }
 
@@ -341,8 +339,8 @@ TEST(SettingsFile, AnUnreadableFileLeavesTheStartValues) {
     f.files.WriteAll("settings.dat", KnownFile("pw", {"C:\\a.exe"}));
     f.files.refuseOpen = "settings.dat";
     ASSERT_TRUE(f.form.FormCreate());
-    EXPECT_EQ(f.form.Trigger.TriggerKey, 27);
-    EXPECT_TRUE(f.form.Hider.ExcludedPaths.empty());
+    EXPECT_EQ(f.form.Trigger.Settings().TriggerKey, 27);
+    EXPECT_TRUE(f.form.Hider.ExcludedPaths().empty());
 }
 
 // The box that tells where the settings of an unreadable settings.dat went.
@@ -407,7 +405,7 @@ TEST(SettingsFile, AFileThatCannotBeReadIsSetAsideOrKeptAndTheUserIsToldWhich) {
         f.files.holderSharesDelete = row.sharesDelete;
         if (row.refused) f.files.refuseOpen = "settings.dat";
         ASSERT_TRUE(f.form.FormCreate());
-        EXPECT_EQ(f.form.Trigger.TriggerKey, row.loaded ? 113 : 27);
+        EXPECT_EQ(f.form.Trigger.Settings().TriggerKey, row.loaded ? 113 : 27);
         EXPECT_EQ(f.application.sleeps.size(), row.waits);
         for (std::uint32_t ms : f.application.sleeps) EXPECT_EQ(ms, 50u);
         const std::vector<std::string> expected =
@@ -496,7 +494,7 @@ TEST(SettingsFile, AFileThatCannotBeSetAsideIsKept) {
         }
         f.files.readOnlyFolder = row.readOnlyFolder;
         ASSERT_TRUE(f.form.FormCreate());
-        EXPECT_EQ(f.form.Trigger.TriggerKey, 113) << "what was read whole is used";
+        EXPECT_EQ(f.form.Trigger.Settings().TriggerKey, 113) << "what was read whole is used";
         f.form.SaveSettings();
         f.files.readOnlyFolder = false;
         f.form.SaveSettings();
@@ -576,11 +574,11 @@ TEST(SettingsFile, ASaveAskedForDuringTheLoadFollowsIt) {
     fakes::FormOnFakes reread;
     reread.files.WriteAll("settings.dat", f.files.ReadAll("settings.dat"));
     ASSERT_TRUE(reread.form.FormCreate());
-    EXPECT_EQ(reread.form.Hider.ExcludedPaths,
+    EXPECT_EQ(reread.form.Hider.ExcludedPaths(),
               (std::vector<std::string>{"C:\\a.exe", "C:\\b.exe"}));
     EXPECT_EQ(reread.form.Edit2.Text(), "pw");
-    EXPECT_EQ(reread.form.Trigger.TriggerKey, 113);
-    EXPECT_FALSE(f.form.SavePending);
+    EXPECT_EQ(reread.form.Trigger.Settings().TriggerKey, 113);
+    EXPECT_FALSE(f.form.Saves.Pending());
     EXPECT_GT(f.files.log.size(), 0u);
     EXPECT_NE(
         std::find(f.files.log.begin(), f.files.log.end(), "replace settings.dat.new settings.dat"),
@@ -631,13 +629,13 @@ TEST(SettingsFile, ReaderAndWriterAgreeOnTheLongestText) {
     FormOnFakes f;
     f.files.WriteAll("settings.dat", file);
     ASSERT_TRUE(f.form.FormCreate());
-    ASSERT_EQ(f.form.Hider.ExcludedPaths.size(), 1u);
-    EXPECT_EQ(f.form.Hider.ExcludedPaths[0], path.substr(0, 259));
+    ASSERT_EQ(f.form.Hider.ExcludedPaths().size(), 1u);
+    EXPECT_EQ(f.form.Hider.ExcludedPaths()[0], path.substr(0, 259));
     f.form.SaveSettings();
     FormOnFakes again;
     again.files.WriteAll("settings.dat", f.files.ReadAll("settings.dat"));
     ASSERT_TRUE(again.form.FormCreate());
-    EXPECT_EQ(again.form.Hider.ExcludedPaths, f.form.Hider.ExcludedPaths);
+    EXPECT_EQ(again.form.Hider.ExcludedPaths(), f.form.Hider.ExcludedPaths());
 }
 
 }  // namespace

@@ -164,12 +164,12 @@ TEST(StartUp, StepsInTheirOrder) {
     ASSERT_TRUE(f.form.FormCreate());
     EXPECT_EQ(f.formWindows.log.front(), "make proc");
     EXPECT_EQ(f.formWindows.log[1], "install proc");
-    EXPECT_TRUE(std::all_of(f.form.Hider.HiddenWindows.begin(), f.form.Hider.HiddenWindows.end(),
-                            [](Hwnd32 h) { return h == 0; }));
-    EXPECT_EQ(f.form.Trigger.TriggerKey, 27);
+    EXPECT_TRUE(std::all_of(f.form.Hider.HiddenWindows().begin(),
+                            f.form.Hider.HiddenWindows().end(), [](Hwnd32 h) { return h == 0; }));
+    EXPECT_EQ(f.form.Trigger.Settings().TriggerKey, 27);
     EXPECT_EQ(f.notifyIcon.log, std::vector<std::string>{"add"});
-    EXPECT_EQ(f.form.Trigger.TriggerKeyArmed, 1);
-    EXPECT_EQ(f.form.Trigger.ComboArmed, 1);
+    EXPECT_EQ(f.form.Trigger.TriggerKeyArmed(), 1);
+    EXPECT_EQ(f.form.Trigger.ComboArmed(), 1);
     EXPECT_EQ(f.formWindows.log.back(), "visible true");
     EXPECT_TRUE(f.mutexes.log.empty()) << "the entry, not the start-up, makes the mutex";
     EXPECT_TRUE(f.files.Exists("HWND.dat")) << "a normal start deleted the journal";
@@ -180,7 +180,7 @@ TEST(StartUp, StepsInTheirOrder) {
     EXPECT_EQ(f.formWindows.log.end()[-2], "restore proc");
     EXPECT_EQ(f.formWindows.log.back(), "free proc");
     EXPECT_FALSE(f.mutexes.Exists(texts::kMutexName));
-    EXPECT_TRUE(f.form.Hider.ExcludedPaths.empty());
+    EXPECT_TRUE(f.form.Hider.ExcludedPaths().empty());
 }
 
 TEST(StartUp, TheAutorunSwitch) {
@@ -214,7 +214,7 @@ TEST(StartUp, AutorunWithoutAJournalGoesOn) {
     f.commandLine.arguments = {"Drovaly.exe", "-autorun"};
     ASSERT_TRUE(f.form.FormCreate());
     EXPECT_FALSE(f.formWindows.Visible(f.form));
-    EXPECT_EQ(f.form.Trigger.TriggerKeyArmed, 1);
+    EXPECT_EQ(f.form.Trigger.TriggerKeyArmed(), 1);
 }
 
 TEST(StartUp, AFailedRegistrationEndsTheStartAndTheShutdownStillSaves) {

@@ -166,8 +166,7 @@ TEST(TriggerDetection, KeyboardTable) {
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         Detector d;
-        d.detector.TriggerKey = c.trigger;
-        d.detector.ComboKeys = c.combo;
+        d.detector.SetSettings({c.trigger, c.combo});
         int index = 0;
         for (const KeyStep& s : c.steps) {
             SCOPED_TRACE("step " + std::to_string(index++));
@@ -207,8 +206,8 @@ TEST(TriggerDetection, AReleaseHandledInsideTheActionReArmsItsLatch) {
     for (bool combination : {false, true}) {
         SCOPED_TRACE(combination ? "the combination" : "the single key");
         Detector d;
-        d.detector.TriggerKey = combination ? 0 : kEsc;
-        d.detector.ComboKeys = {combination ? kCtrl : 0, combination ? kA : 0, 0};
+        d.detector.SetSettings(
+            {combination ? 0 : kEsc, {combination ? kCtrl : 0, combination ? kA : 0, 0}});
         const VirtualKey last = combination ? kA : kEsc;
         d.onFire = [&] {
             d.onFire = nullptr;
@@ -230,8 +229,9 @@ TEST(TriggerDetection, AKeyUpInsideTheToggleReArmsTheCombination) {
     FormWithAWindow d;
     fakes::FakePasswordPrompt dialog;
     d.form.PasswordDlg = &dialog;
-    d.form.Trigger.ComboKeys = {kCtrl, kA, 0};
-    d.form.Hider.PasswordRequired = 1;
+    d.form.Trigger.SetComboKey(0, kCtrl);
+    d.form.Trigger.SetComboKey(1, kA);
+    d.form.Hider.SetPasswordRequired(true);
     d.form.Edit2.SetText("pw");
     dialog.whileShowing = [&] {
         d.input.keysDown.erase(kA);
@@ -243,19 +243,18 @@ TEST(TriggerDetection, AKeyUpInsideTheToggleReArmsTheCombination) {
     d.Key(kWmKeyUp, kA);
     d.Key(kWmKeyDown, kA);  // restores through the dialog, released inside it
     ASSERT_EQ(d.Toggles(), 2);
-    ASSERT_EQ(d.form.Hider.WindowsHidden, 0);
+    ASSERT_EQ(d.form.Hider.WindowsHidden(), 0);
     d.input.keysDown = {kCtrl, kA};
     d.Key(kWmKeyDown, kA);
     EXPECT_EQ(d.Toggles(), 3) << "the first press after a restore through the dialog did nothing";
-    EXPECT_EQ(d.form.Hider.WindowsHidden, 1);
+    EXPECT_EQ(d.form.Hider.WindowsHidden(), 1);
 }
 
 TEST(TriggerDetection, NothingFiresBeforeTheLatchesAreArmed) {
     fakes::FakeRawInput input;
     int fires = 0;
     TriggerDetector detector(input, [&] { ++fires; });
-    detector.TriggerKey = kEsc;
-    detector.ComboKeys = {kA, 0, 0};
+    detector.SetSettings({kEsc, {kA, 0, 0}});
     input.keysDown = {kEsc, kA};
     detector.Handle({kRimTypeKeyboard, kEsc, kWmKeyDown, 0});
     detector.Handle({kRimTypeKeyboard, kA, kWmKeyDown, 0});
@@ -290,7 +289,6 @@ struct MouseCase {
     const char* name;
     std::uint32_t mask;
     std::uint8_t doubleOrDown;
-    std::uint32_t lastTick;
     std::vector<MouseStep> steps;
 };
 
@@ -303,24 +301,20 @@ TEST(TriggerDetection, MouseTable) {
         {"single left click toggles on every button-down, never on the release",
          L,
          0,
-         0,
          {{L, 1000, 1, 1}, {LUp, 1050, 1, 1}, {L, 5000, 2, 1}, {L, 5001, 3, 2}}},
         {"a left click setting ignores the other buttons and movement",
          L,
          0,
-         0,
          {{R, 1000, 0, 0}, {M, 1010, 0, 0}, {0, 1020, 0, 0}}},
-        {"right and middle clicks", R, 0, 0, {{L, 1000, 0, 0}, {R, 1100, 1, 1}}},
-        {"middle click", M, 0, 0, {{M, 1000, 1, 1}}},
+        {"right and middle clicks", R, 0, {{L, 1000, 0, 0}, {R, 1100, 1, 1}}},
+        {"middle click", M, 0, {{M, 1000, 1, 1}}},
         {"double-click fires on the second quick press; a third does not, a fourth does",
          L,
          1,
-         0,
          {{L, 1000, 0, 1}, {L, 1399, 1, 0}, {L, 1500, 1, 1}, {L, 1600, 2, 0}}},
         {"a gap of exactly 400 ms neither resets nor fires, until a gap above 400",
          L,
          1,
-         0,
          {{L, 1000, 0, 1},
           {L, 1400, 0, 2},
           {L, 1500, 0, 3},
@@ -330,21 +324,17 @@ TEST(TriggerDetection, MouseTable) {
         {"other buttons and releases between two left presses change nothing",
          L,
          1,
-         0,
          {{L, 1000, 0, 1}, {LUp, 1050, 0, 1}, {R, 1100, 0, 1}, {L, 1200, 1, 0}}},
         {"slow presses never make a double-click",
          R,
          1,
-         0,
          {{R, 1000, 0, 1}, {R, 1401, 0, 1}, {R, 1802, 0, 1}}},
         {"double-click across the wrap of the tick",
          L,
          1,
-         0xFFFFFF00u,
          {{L, 0xFFFFFF80u, 0, 1}, {L, 0x00000050u, 1, 0}}},
         {"wheel up toggles on every upward or zero turn, never a downward one",
          kRiMouseWheel,
-         0,
          0,
          {{WheelUp, 1000, 1, 1},
           {WheelUp, 1001, 2, 2},
@@ -355,10 +345,8 @@ TEST(TriggerDetection, MouseTable) {
         {"wheel down toggles on downward turns only",
          kRiMouseWheel,
          1,
-         0,
          {{WheelUp, 1000, 0, 1}, {WheelDown, 1100, 1, 2}, {WheelDown, 2000, 2, 1}}},
         {"no mouse action: nothing passes",
-         0,
          0,
          0,
          {{L, 1000, 0, 0}, {WheelUp, 1001, 0, 0}, {0xFFFFFFFFu, 1002, 0, 0}}},
@@ -367,23 +355,21 @@ TEST(TriggerDetection, MouseTable) {
     for (const MouseCase& c : cases) {
         SCOPED_TRACE(c.name);
         Detector d;
-        d.detector.MouseButtonMask = c.mask;
-        d.detector.MouseDoubleOrDown = c.doubleOrDown;
-        d.detector.LastMouseTick = c.lastTick;
+        d.detector.SetSettings({0, {0, 0, 0}, c.mask, c.doubleOrDown});
         int index = 0;
         for (const MouseStep& s : c.steps) {
             SCOPED_TRACE("step " + std::to_string(index++));
-            const std::uint32_t before = d.detector.LastMouseTick;
+            const std::uint32_t before = d.detector.LastMouseTick();
             const int readsBefore = d.input.tickReads;
             d.Mouse(s.buttons, s.tick);
             EXPECT_EQ(d.fires, s.togglesAfter);
-            EXPECT_EQ(d.detector.MouseClickCount, s.countAfter);
+            EXPECT_EQ(d.detector.MouseClickCount(), s.countAfter);
             if ((s.buttons & c.mask) == 0) {
-                EXPECT_EQ(d.detector.LastMouseTick, before)
+                EXPECT_EQ(d.detector.LastMouseTick(), before)
                     << "a non-matching event moved the clock";
                 EXPECT_EQ(d.input.tickReads, readsBefore) << "a non-matching event read the clock";
             } else {
-                EXPECT_EQ(d.detector.LastMouseTick, s.tick);
+                EXPECT_EQ(d.detector.LastMouseTick(), s.tick);
             }
         }
     }
@@ -391,14 +377,14 @@ TEST(TriggerDetection, MouseTable) {
 
 TEST(TriggerDetection, LastMouseTickIsReadAfterTheToggleHasReturned) {
     Detector d;
-    d.detector.MouseButtonMask = L;
+    d.detector.SetSettings({0, {0, 0, 0}, L, 0});
     d.input.tickStepPerRead = 7;  // every reading of the clock is later than the one before
     int readsAtTheFire = -1;
     d.onFire = [&] { readsAtTheFire = d.input.tickReads; };
     d.Mouse(L, 1000);
     EXPECT_EQ(d.fires, 1);
     EXPECT_EQ(readsAtTheFire, 1) << "the click's time was taken before the action";
-    EXPECT_EQ(d.detector.LastMouseTick, 1007u);
+    EXPECT_EQ(d.detector.LastMouseTick(), 1007u);
 }
 
 TEST(TriggerDetection, RegistersKeyboardAndMouseAsInputSinksOfTheMainWindow) {
@@ -415,9 +401,9 @@ TEST(TriggerDetection, RegistersKeyboardAndMouseAsInputSinksOfTheMainWindow) {
     EXPECT_EQ(mouse.usage, 2);
     EXPECT_EQ(mouse.flags, 0x100u);
     EXPECT_EQ(mouse.target, f.form.Handle());
-    EXPECT_EQ(f.form.Trigger.TriggerKey, 27);
-    EXPECT_EQ(f.form.Trigger.TriggerKeyArmed, 1);
-    EXPECT_EQ(f.form.Trigger.ComboArmed, 1);
+    EXPECT_EQ(f.form.Trigger.Settings().TriggerKey, 27);
+    EXPECT_EQ(f.form.Trigger.TriggerKeyArmed(), 1);
+    EXPECT_EQ(f.form.Trigger.ComboArmed(), 1);
     EXPECT_EQ(f.form.Quitting, 0);
     EXPECT_FALSE(f.application.terminated);
     EXPECT_TRUE(f.boxes.shown.empty());
@@ -440,14 +426,14 @@ TEST(TriggerDetection, RefusedRegistrationReportsTheCodeAndEndsTheProgram) {
         EXPECT_EQ(f.boxes.shown[0].type, 0u);
         EXPECT_EQ(f.form.Quitting, 1);
         EXPECT_TRUE(f.application.terminated);
-        EXPECT_EQ(f.form.Trigger.TriggerKeyArmed, 0);
-        EXPECT_EQ(f.form.Trigger.ComboArmed, 0);
+        EXPECT_EQ(f.form.Trigger.TriggerKeyArmed(), 0);
+        EXPECT_EQ(f.form.Trigger.ComboArmed(), 0);
 
         // The latches stay clear: Esc does nothing while the program ends.
         f.desktop.AddWindow({});
         f.input.keysDown.insert(kEsc);
         f.Deliver({kRimTypeKeyboard, kEsc, kWmKeyDown, 0});
-        EXPECT_EQ(f.form.Hider.WindowsHidden, 0);
+        EXPECT_EQ(f.form.Hider.WindowsHidden(), 0);
     }
 }
 

@@ -35,7 +35,7 @@ struct Watched : fakes::FormOnFakes {
         listed = desktop.AddWindow({3});
         EXPECT_TRUE(form.FormCreate());
         form.PasswordDlg = &dialog;
-        form.Hider.ExcludedPaths = {"C:\\apps\\kept.exe"};
+        fakes::ExcludePrograms(form.Hider, {"C:\\apps\\kept.exe"});
         form.Hider.ToggleWindows();
         EXPECT_TRUE(form.Hider.Watching());
         // What the record says as each hide request goes out.
@@ -51,8 +51,8 @@ struct Watched : fakes::FormOnFakes {
         };
     }
     std::vector<Hwnd32> Listed() const {
-        return std::vector<Hwnd32>(form.Hider.HiddenWindows.begin(),
-                                   form.Hider.HiddenWindows.begin() + form.Hider.HiddenCount);
+        return std::vector<Hwnd32>(form.Hider.HiddenWindows().begin(),
+                                   form.Hider.HiddenWindows().begin() + form.Hider.HiddenCount());
     }
     int HideRequestsFor(Hwnd32 window) const {
         int n = 0;
@@ -167,18 +167,18 @@ TEST(Watch, WhatAHiddenProgramShowsIsHiddenAndListedAndWhatOthersShowIsLeftAlone
         const bool listed = std::find(after.begin(), after.end(), window) != after.end();
         const bool hiddenByTheHide =
             std::find(before.begin(), before.end(), window) != before.end();
-        if (row.hidden && w.form.Hider.WindowsHidden == 1) {
+        if (row.hidden && w.form.Hider.WindowsHidden() == 1) {
             EXPECT_TRUE(listed) << "hidden but not listed: no restore would show it";
             EXPECT_TRUE(w.recordedAtRequest[window]) << "not recorded before its hide request";
         }
         if (!row.hidden) {
             EXPECT_EQ(w.HideRequestsFor(window), hiddenByTheHide ? 1 : 0);
-            if (!hiddenByTheHide && w.form.Hider.WindowsHidden == 1) {
+            if (!hiddenByTheHide && w.form.Hider.WindowsHidden() == 1) {
                 EXPECT_FALSE(listed);
             }
         }
         EXPECT_EQ(w.desktop.WaitingCallsOnOwnThread(), 0);
-        EXPECT_FALSE(w.desktop.Visible(w.chat) && w.form.Hider.WindowsHidden == 1 &&
+        EXPECT_FALSE(w.desktop.Visible(w.chat) && w.form.Hider.WindowsHidden() == 1 &&
                      window != w.chat)
             << "the watch showed a window";
     }
@@ -256,13 +256,13 @@ TEST(Watch, AWindowBeyondTheListIsLeftVisible) {
     for (int i = 0; i < kHiddenWindowsCapacity; ++i) f.desktop.AddWindow({1});
     ASSERT_TRUE(f.form.FormCreate());
     f.form.Hider.ToggleWindows();
-    ASSERT_EQ(f.form.Hider.HiddenCount, kHiddenWindowsCapacity);
+    ASSERT_EQ(f.form.Hider.HiddenCount(), kHiddenWindowsCapacity);
     const Hwnd32 window = f.desktop.AddWindowOnTop({1});
     f.watch.Report(kCreated, window);
     f.watch.Report(kShown, window);
     f.watch.Tick();
     EXPECT_TRUE(f.desktop.Visible(window));
-    EXPECT_EQ(f.form.Hider.HiddenCount, kHiddenWindowsCapacity);
+    EXPECT_EQ(f.form.Hider.HiddenCount(), kHiddenWindowsCapacity);
 }
 
 // Nothing is watched while nothing is hidden: no hook, no ticks.

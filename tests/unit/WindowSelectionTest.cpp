@@ -117,7 +117,7 @@ TEST(WindowSelection, ExclusionComparesPathsIgnoringTheCaseOfSingleByteLetters) 
         fakes::FormOnFakes f;
         f.desktop.AddProcess(7, row.modulePath);
         Hwnd32 window = f.desktop.AddWindow({7});
-        f.form.Hider.ExcludedPaths = row.list;
+        fakes::ExcludePrograms(f.form.Hider, row.list);
         EXPECT_EQ(f.form.Hider.IsExcludedWindow(window), row.excluded);
     }
 }
@@ -138,7 +138,7 @@ TEST(WindowSelection, ExclusionFailuresCountAsNotExcluded) {
         f.desktop.AddProcess(7, "C:\\Tools\\viewer.exe", row.access);
         Hwnd32 window = f.desktop.AddWindow({7});
         if (!row.windowExists) f.desktop.DestroyWindow(window);
-        f.form.Hider.ExcludedPaths = {"C:\\Tools\\viewer.exe"};
+        fakes::ExcludePrograms(f.form.Hider, {"C:\\Tools\\viewer.exe"});
         EXPECT_FALSE(f.form.Hider.IsExcludedWindow(window));
     }
 }
@@ -206,7 +206,7 @@ TEST(WindowSelection, TheImageNameOnlySparesProcessesNoEntryNames) {
         f.desktop.AddProcess(7, row.modulePath);
         f.desktop.SetImageName(7, row.imageName);
         Hwnd32 window = f.desktop.AddWindow({7});
-        f.form.Hider.ExcludedPaths = row.list;
+        fakes::ExcludePrograms(f.form.Hider, row.list);
         EXPECT_EQ(f.form.Hider.IsExcludedWindow(window), row.excluded);
         EXPECT_EQ(f.desktop.ProcessQueries(), row.pathReads);
     }

@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "fakes/FakePlatform.h"
+#include "form/FormOnFakes.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};

@@ -117,7 +117,7 @@ def main():
         return text.replace("\\", "\\\\").replace("\r", "\\r").replace("\n", "\\n")
 
     rows = [f'    {{drovaly::texts::{n}, "{escaped(t)}"}},' for n, t in TEXTS]
-    (root / "tests/unit/TextsTable.inc").write_text(
+    (root / "tests/engine/TextsTable.inc").write_text(
         "// Written by tools/gen_texts.py.\n" + "\n".join(rows) + "\n", encoding="utf-8")
 
 

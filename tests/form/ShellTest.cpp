@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "texts/Texts.h"
-#include "fakes/FakePlatform.h"
+#include "form/FormOnFakes.h"
 
 namespace drovaly {
 namespace {

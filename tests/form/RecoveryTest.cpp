@@ -1,6 +1,6 @@
-// Windows left hidden by a run that ended come back under the next run's
-// control: the record of the hide in progress, its reading at start-up, and
-// the identity check that keeps a restore off windows that are not ours.
+// Windows left hidden by a run that ended come back when the program starts
+// again: the start-up's recovery, the password it keeps locked, an earlier
+// version's file, and a copy in another folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Bytes.h"
+#include "fakes/Bytes.h"
 #include "texts/Texts.h"
-#include "fakes/FakePlatform.h"
+#include "form/FormOnFakes.h"
+#include "fakes/HiddenRecords.h"
 #include "hiding/HiddenRecord.h"
 
 namespace drovaly {
@@ -18,71 +19,12 @@ namespace {
 
 using fakes::FakeDesktop;
 using fakes::FakePasswordPrompt;
+using fakes::HasRecord;
+using fakes::kRecordName;
+using fakes::RecordBytes;
+using fakes::SampleRecord;
+using fakes::VersionOneRecord;
 using testbytes::Le32;
-
-HiddenRecord SampleRecord() {
-    HiddenRecord record;
-    record.passwordRequired = true;
-    record.entries = {{0x10010, {7, 0x01D9'1234'5678'9ABCull}, kEntryHidden | kEntryFocus},
-                      {0xFFFF8004u, {0x2A0, 0}, 0},
-                      {0x10020, {7, 0x01D9'1234'5678'9ABCull}, kEntryHidden | kEntryLate}};
-    return record;
-}
-
-// The record of the hide in progress as the session keeps it: a value named
-// after the executable.
-const std::u16string kRecordName = u"C:\\Program Files\\Drovaly\\Drovaly.exe";
-
-bool HasRecord(const fakes::FormOnFakes& f) { return f.registry.sessionValues.count(kRecordName); }
-
-std::string RecordBytes(const fakes::FormOnFakes& f) {
-    auto it = f.registry.sessionValues.find(kRecordName);
-    return it == f.registry.sessionValues.end() ? std::string() : it->second;
-}
-
-// What an earlier version wrote: no flags per entry.
-std::string VersionOneRecord(const std::vector<HiddenRecordEntry>& entries) {
-    std::string body =
-        "DVHD" + Le32(1) + Le32(0) + Le32(static_cast<std::uint32_t>(entries.size()));
-    for (const HiddenRecordEntry& e : entries) {
-        body += Le32(e.window) + Le32(e.identity.processId) +
-                Le32(static_cast<std::uint32_t>(e.identity.processCreated)) +
-                Le32(static_cast<std::uint32_t>(e.identity.processCreated >> 32));
-    }
-    std::uint32_t hash = 2166136261u;
-    for (unsigned char c : body) hash = (hash ^ c) * 16777619u;
-    return body + Le32(hash);
-}
-
-TEST(HiddenRecordFile, ByteLayoutAndRoundTrip) {
-    const std::string bytes = EncodeHiddenRecord(SampleRecord());
-    const std::string body = "DVHD" + Le32(2) + Le32(1) + Le32(3) +                           //
-                             Le32(0x10010) + Le32(7) + Le32(0x56789ABC) + Le32(0x01D91234) +  //
-                             Le32(3) +                                                        //
-                             Le32(0xFFFF8004u) + Le32(0x2A0) + Le32(0) + Le32(0) + Le32(0) +  //
-                             Le32(0x10020) + Le32(7) + Le32(0x56789ABC) + Le32(0x01D91234) +  //
-                             Le32(5);
-    ASSERT_EQ(bytes.size(), body.size() + 4);
-    EXPECT_EQ(bytes.substr(0, body.size()), body);
-
-    HiddenRecord read;
-    ASSERT_TRUE(DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, read));
-    EXPECT_TRUE(read.passwordRequired);
-    EXPECT_EQ(read.entries, SampleRecord().entries);
-}
-
-TEST(HiddenRecordFile, AnEarlierVersionsRecordIsReadAsHiddenWindows) {
-    const std::vector<HiddenRecordEntry> entries = {{0x10010, {7, 0x01D9'1234'5678'9ABCull}, 0},
-                                                    {0x10014, {8, 1008}, 0}};
-    HiddenRecord read;
-    ASSERT_TRUE(DecodeHiddenRecord(VersionOneRecord(entries), kHiddenWindowsCapacity, read));
-    ASSERT_EQ(read.entries.size(), 2u);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(read.entries[i].window, entries[i].window);
-        EXPECT_EQ(read.entries[i].identity, entries[i].identity);
-        EXPECT_EQ(read.entries[i].flags, static_cast<std::uint32_t>(kEntryHidden));
-    }
-}
 
 TEST(HiddenRecordFile, AnythingButAWholeRecordIsRefused) {
     const std::string good = EncodeHiddenRecord(SampleRecord());
@@ -264,33 +206,6 @@ TEST(Recovery, APasswordTickedWhileHiddenReachesTheRecord) {
     EXPECT_TRUE(r.StartAgain()->CheckBox2.Checked());
 }
 
-TEST(Recovery, DamagedOrForeignRecordsAreRemovedAndTouchNoWindow) {
-    const std::string good = EncodeHiddenRecord(SampleRecord());
-    const std::string rows[] = {"", "garbage", good.substr(0, good.size() - 1),
-                                "HWND" + Le32(1) + Le32(0x10010), std::string(40000, '\x01')};
-    for (bool inFile : {false, true}) {
-        for (const std::string& bytes : rows) {
-            SCOPED_TRACE(std::to_string(bytes.size()) + (inFile ? " bytes in the file" : " bytes"));
-            fakes::FormOnFakes f;
-            const Hwnd32 hidden = f.desktop.AddWindow({1, fakes::kWsCaption, "x", false});
-            const Hwnd32 shown = f.desktop.AddWindow({});
-            if (inFile) {
-                f.files.WriteAll(kHiddenRecordFile, bytes);
-            } else {
-                f.registry.sessionValues[kRecordName] = bytes;
-            }
-            ASSERT_TRUE(f.form.FormCreate());
-            EXPECT_EQ(f.form.Hider.WindowsHidden(), 0);
-            EXPECT_EQ(f.form.Hider.HiddenCount(), 0);
-            EXPECT_FALSE(f.files.Exists(kHiddenRecordFile));
-            EXPECT_FALSE(HasRecord(f));
-            EXPECT_TRUE(f.desktop.Requests().empty());
-            EXPECT_FALSE(f.desktop.Visible(hidden));
-            EXPECT_TRUE(f.desktop.Visible(shown));
-        }
-    }
-}
-
 TEST(Recovery, AnEarlierVersionsFileIsTakenBackOnceAndMovesToTheSession) {
     EndedRun r;
     const Hwnd32 hiddenByIt[] = {r.editor1, r.viewer};
@@ -382,44 +297,6 @@ TEST(Recovery, ACopyInAnotherFolderTakesBackWhatAnEndedRunLeftHidden) {
     EXPECT_FALSE(r.registry.sessionValues.count(r.module.path));
 }
 
-// A record kept in a key that outlives a restart is of an earlier boot: an
-// entry known only by its process id may match any window now, and is never
-// taken back; the first trigger hides the desk.
-TEST(Recovery, ARecordThatOutlivedARestartShowsNothing) {
-    struct Row {
-        const char* name;
-        WindowIdentity identity;  // as the record has it
-    } rows[] = {
-        {"an owner that could not be opened at the hide", {5, 0}},
-        {"an owner with its creation time", {5, 0x01D9'0000'0000'0001ull}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        fakes::FormOnFakes f;
-        f.registry.sessionKeyStable = true;
-        HiddenRecord old;
-        // After the restart the handle is a hidden window of a process that
-        // got the same id.
-        f.desktop.AddProcess(5, "C:\\apps\\new.exe", FakeDesktop::Access::CannotOpen);
-        const Hwnd32 window = f.desktop.AddWindow({5, fakes::kWsCaption, "x", false});
-        const Hwnd32 shown = f.desktop.AddWindow({5});
-        old.entries = {{window, row.identity, kEntryHidden}};
-        f.registry.sessionValues[kRecordName] = EncodeHiddenRecord(old);
-        f.registry.Restart();
-        ASSERT_TRUE(HasRecord(f));
-
-        ASSERT_TRUE(f.form.FormCreate());
-        EXPECT_EQ(f.form.Hider.WindowsHidden(), 0);
-        EXPECT_EQ(f.form.Hider.HiddenCount(), 0);
-        EXPECT_FALSE(HasRecord(f));
-        EXPECT_FALSE(f.registry.sessionKeyStable) << "the key was not made again to go at restart";
-        f.form.Hider.ToggleWindows();
-        EXPECT_FALSE(f.desktop.Visible(shown)) << "the first trigger did not hide the desk";
-        EXPECT_FALSE(f.desktop.Visible(window));
-        EXPECT_EQ(f.desktop.CountRequests(kSwShowNa), 0);
-    }
-}
-
 TEST(Recovery, TheRecordHoldsEveryWindowBeforeItsFirstHideRequest) {
     EndedRun r;
     fakes::ExcludePrograms(r.form.Hider, {"C:\\apps\\viewer.exe"});
@@ -451,35 +328,6 @@ TEST(Recovery, TheRecordHoldsEveryWindowBeforeItsFirstHideRequest) {
 
     r.form.Hider.ToggleWindows();
     EXPECT_FALSE(HasRecord(r)) << "a restore removes the record";
-}
-
-TEST(Recovery, OnALargeDeskEveryRequestFindsItsWindowRecordedAndTheRecordsAreFew) {
-    for (int count : {1, 16, 17, 100, 300}) {
-        SCOPED_TRACE(count);
-        fakes::FormOnFakes f;
-        ASSERT_TRUE(f.form.FormCreate());
-        for (int i = 0; i < count; ++i)
-            f.desktop.AddWindow({static_cast<std::uint32_t>(1 + i % 5)});
-        int unrecorded = 0;
-        f.desktop.onRequest = [&](const FakeDesktop::ShowRequest& request) {
-            HiddenRecord record;
-            bool found = DecodeHiddenRecord(RecordBytes(f), 1024, record);
-            found = found && std::any_of(record.entries.begin(), record.entries.end(),
-                                         [&](const HiddenRecordEntry& e) {
-                                             return e.window == request.window &&
-                                                    (e.flags & kEntryHidden) != 0;
-                                         });
-            unrecorded += !found;
-        };
-        const int writesBefore = f.registry.sessionWrites;
-        f.form.Hider.ToggleWindows();
-        EXPECT_EQ(f.desktop.CountRequests(kSwHide), count);
-        EXPECT_EQ(unrecorded, 0) << "a window was asked to hide before it was recorded";
-        // Batches of 16, 32, 64, ...: a handful of writes, however many windows.
-        int batches = 0;
-        for (int taken = 0, batch = 16; taken < count; taken += batch, batch *= 2) ++batches;
-        EXPECT_EQ(f.registry.sessionWrites - writesBefore, batches);
-    }
 }
 
 TEST(Recovery, TheRecordNeedsNoFolderToWriteTo) {
@@ -545,66 +393,6 @@ TEST(Recovery, ARestoreLeavesAloneAHandleThatAnotherProgramTookOver) {
         EXPECT_EQ(r.ShowRequestsFor(r.editor2), 0);
         EXPECT_EQ(r.ShowRequestsFor(r.viewer), 1);
         EXPECT_EQ(r.form.Hider.WindowsHidden(), 0);
-    }
-}
-
-TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
-    struct Row {
-        const char* name;
-        std::vector<std::string> excluded;
-        int expectedImageNames;
-        int expectedPathReads;
-    } rows[] = {
-        {"nothing on the list", {}, 0, 0},
-        {"five programs on the list, none running",
-         {"C:\\a.exe", "C:\\b.exe", "C:\\c.exe", "C:\\d.exe", "C:\\e.exe"},
-         5,
-         0},
-        {"a running program's file name on the list, in another folder",
-         {"C:\\a.exe", "D:\\elsewhere\\p3.exe"},
-         5,
-         1},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        fakes::FormOnFakes f;
-        ASSERT_TRUE(f.form.FormCreate());
-        fakes::ExcludePrograms(f.form.Hider, row.excluded);
-        // 60 windows of 5 processes; one never acts on its hide, so that all
-        // eleven follow-up passes look at it again.
-        for (std::uint32_t p = 1; p <= 5; ++p)
-            f.desktop.AddProcess(p, "C:\\p" + std::to_string(p) + ".exe");
-        for (int i = 0; i < 59; ++i) f.desktop.AddWindow({static_cast<std::uint32_t>(1 + i % 5)});
-        f.desktop.AddWindow({3, fakes::kWsCaption, "stuck", true, fakes::kNever});
-
-        f.form.Hider.ToggleWindows();
-        EXPECT_EQ(f.application.sleeps.size(), 11u);
-        // The record, which needs every owner's creation time, is whole
-        // before the first request: every time is asked before it.
-        ASSERT_GE(f.desktop.Requests().size(), 60u);
-        for (std::size_t i = 0; i < 60; ++i) {
-            EXPECT_EQ(f.desktop.Requests()[i].creationTimesAskedBefore, 5) << "request " << i;
-        }
-        EXPECT_EQ(f.desktop.CreationTimeQueries(), 5);
-        EXPECT_EQ(f.desktop.ProcessOpens(), 5) << "the hide opened a process more than once";
-        EXPECT_EQ(f.desktop.ImageNameQueries(), row.expectedImageNames);
-        EXPECT_EQ(f.desktop.ProcessQueries(), row.expectedPathReads);
-        EXPECT_EQ(f.desktop.OpenProcessHandles(), 0);
-
-        f.form.Hider.ToggleWindows();
-        EXPECT_EQ(f.desktop.ProcessOpens(), 10) << "the restore opened a process more than once";
-        EXPECT_EQ(f.desktop.CreationTimeQueries(), 10);
-        // The restore asks everything before its first request.
-        for (const auto& request : f.desktop.Requests()) {
-            if (request.command != kSwShowNa) continue;
-            EXPECT_EQ(request.creationTimesAskedBefore, 10) << "a question came between requests";
-        }
-        // The restore shows what the hide hid, whatever the list says now:
-        // it never asks for an executable.
-        EXPECT_EQ(f.desktop.ImageNameQueries(), row.expectedImageNames);
-        EXPECT_EQ(f.desktop.ProcessQueries(), row.expectedPathReads);
-        EXPECT_EQ(f.desktop.OpenProcessHandles(), 0);
-        EXPECT_EQ(f.desktop.CountRequests(kSwShowNa), 60);
     }
 }
 

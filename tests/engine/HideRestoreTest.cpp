@@ -6,45 +6,32 @@
 #include <vector>
 
 #include "texts/Texts.h"
-#include "fakes/FakePlatform.h"
+#include "fakes/FakeServices.h"
 #include "hiding/WindowHider.h"
 
 namespace drovaly {
 namespace {
 
 using fakes::FakeDesktop;
-using fakes::FakePasswordPrompt;
 using fakes::kNever;
 
-struct Hiding : fakes::FormOnFakes {
-    FakePasswordPrompt dialog;
-    Hiding() {
-        EXPECT_TRUE(form.FormCreate());
-        form.PasswordDlg = &dialog;
-    }
-    std::vector<Hwnd32> Listed() const {
-        return std::vector<Hwnd32>(form.Hider.HiddenWindows().begin(),
-                                   form.Hider.HiddenWindows().begin() + form.Hider.HiddenCount());
-    }
+struct Hiding : fakes::HiderOnFakes {
+    std::vector<Hwnd32> Listed() const { return fakes::ListedWindows(hider); }
     std::vector<Hwnd32> Requested(int command) const {
-        std::vector<Hwnd32> out;
-        for (const auto& r : desktop.Requests()) {
-            if (r.command == command) out.push_back(r.window);
-        }
-        return out;
+        return fakes::RequestedWindows(desktop, command);
     }
 };
 
 TEST(HideRestore, NoQualifyingWindowChangesNothing) {
     Hiding h;
     h.desktop.AddWindow({1, fakes::kWsPopup, "", true});
-    h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.form.Hider.WindowsHidden(), 0);
-    EXPECT_EQ(h.form.Hider.HiddenCount(), 0);
+    h.hider.ToggleWindows();
+    EXPECT_EQ(h.hider.WindowsHidden(), 0);
+    EXPECT_EQ(h.hider.HiddenCount(), 0);
     EXPECT_EQ(h.application.processMessagesCalls, 0);
     EXPECT_TRUE(h.application.sleeps.empty());
     EXPECT_TRUE(h.desktop.Requests().empty());
-    h.form.Hider.ToggleWindows();  // the next trigger tries to hide again
+    h.hider.ToggleWindows();  // the next trigger tries to hide again
     EXPECT_EQ(h.desktop.Enumerations(), 2);
 }
 
@@ -54,8 +41,8 @@ TEST(HideRestore, HidesEveryQualifyingWindowAndShowsThemAgainBottomWindowFirst) 
     for (int i = 0; i < 4; ++i) windows.push_back(h.desktop.AddWindow({}));
     Hwnd32 hidden = h.desktop.AddWindow({1, fakes::kWsCaption, "x", false});
 
-    h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.form.Hider.WindowsHidden(), 1);
+    h.hider.ToggleWindows();
+    EXPECT_EQ(h.hider.WindowsHidden(), 1);
     EXPECT_EQ(h.Listed(), windows);
     EXPECT_EQ(h.Requested(kSwHide), windows);
     for (Hwnd32 w : windows) EXPECT_FALSE(h.desktop.Visible(w));
@@ -63,9 +50,9 @@ TEST(HideRestore, HidesEveryQualifyingWindowAndShowsThemAgainBottomWindowFirst) 
     // Everything acted on its hide before the first follow-up pass: one pass.
     EXPECT_EQ(h.application.sleeps, std::vector<std::uint32_t>{100});
 
-    h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.form.Hider.WindowsHidden(), 0);
-    EXPECT_EQ(h.form.Hider.HiddenCount(), 0);
+    h.hider.ToggleWindows();
+    EXPECT_EQ(h.hider.WindowsHidden(), 0);
+    EXPECT_EQ(h.hider.HiddenCount(), 0);
     // A window shown comes on top of the others: bottom window first, they
     // come back in their stacking.
     EXPECT_EQ(h.Requested(kSwShowNa), std::vector<Hwnd32>(windows.rbegin(), windows.rend()));
@@ -91,14 +78,13 @@ TEST(HideRestore, FollowUpPasses) {
         Hiding h;
         h.desktop.AddWindow({});
         Hwnd32 slow = h.desktop.AddWindow({1, fakes::kWsCaption, "slow", true, row.slowDelay});
-        h.form.Hider.ToggleWindows();
+        h.hider.ToggleWindows();
         EXPECT_EQ(static_cast<int>(h.application.sleeps.size()), row.expectedPasses);
         int hidesOfSlow = 0;
         for (Hwnd32 w : h.Requested(kSwHide)) hidesOfSlow += w == slow;
         EXPECT_EQ(hidesOfSlow, row.expectedHidesOfSlowWindow);
-        EXPECT_EQ(h.form.Hider.HiddenCount(), 2)
-            << "a window hidden again must not be listed twice";
-        EXPECT_EQ(h.form.Hider.WindowsHidden(), 1);
+        EXPECT_EQ(h.hider.HiddenCount(), 2) << "a window hidden again must not be listed twice";
+        EXPECT_EQ(h.hider.WindowsHidden(), 1);
     }
 }
 
@@ -114,7 +100,7 @@ TEST(HideRestore, WindowsAppearingDuringTheHideAreListedAfterTheFirstCollection)
     Hwnd32 afterwards = 0;
     h.desktop.At(1000, [&] { afterwards = h.desktop.AddWindowOnTop({}); });
 
-    h.form.Hider.ToggleWindows();
+    h.hider.ToggleWindows();
     EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{a, b, late, later}));
     EXPECT_FALSE(h.desktop.Visible(late));
     EXPECT_FALSE(h.desktop.Visible(later));
@@ -122,7 +108,7 @@ TEST(HideRestore, WindowsAppearingDuringTheHideAreListedAfterTheFirstCollection)
     h.desktop.Advance(1000);
     EXPECT_TRUE(h.desktop.Visible(afterwards));
 
-    h.form.Hider.ToggleWindows();
+    h.hider.ToggleWindows();
     // The desk bottom window first, then what came after the trigger, above it.
     EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{b, a, late, later}));
 }
@@ -133,17 +119,17 @@ TEST(HideRestore, ExcludedProgramsAreListedButNeverHidden) {
     h.desktop.AddProcess(2, "C:\\apps\\viewer.exe");
     Hwnd32 editor = h.desktop.AddWindow({1});
     Hwnd32 viewer = h.desktop.AddWindow({2});
-    fakes::ExcludePrograms(h.form.Hider, {"C:\\APPS\\VIEWER.EXE"});
+    fakes::ExcludePrograms(h.hider, {"C:\\APPS\\VIEWER.EXE"});
 
-    h.form.Hider.ToggleWindows();
+    h.hider.ToggleWindows();
     EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{editor, viewer}));
     EXPECT_EQ(h.Requested(kSwHide), std::vector<Hwnd32>{editor});
     EXPECT_TRUE(h.desktop.Visible(viewer));
 
     // Taken off the list while hidden: it was never hidden, so the restore
     // leaves it alone.
-    h.form.Hider.ClearExcludedPrograms();
-    h.form.Hider.ToggleWindows();
+    h.hider.ClearExcludedPrograms();
+    h.hider.ToggleWindows();
     EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{editor}));
     EXPECT_TRUE(h.desktop.Visible(viewer));
 }
@@ -154,73 +140,30 @@ TEST(HideRestore, ProgramPutOnTheListWhileHiddenGetsItsWindowsBack) {
     h.desktop.AddProcess(2, "C:\\apps\\viewer.exe");
     Hwnd32 editor = h.desktop.AddWindow({1});
     Hwnd32 viewer = h.desktop.AddWindow({2});
-    h.form.Hider.ToggleWindows();
-    fakes::ExcludePrograms(h.form.Hider, {"c:\\apps\\editor.exe"});
-    h.form.Hider.ToggleWindows();
+    h.hider.ToggleWindows();
+    fakes::ExcludePrograms(h.hider, {"c:\\apps\\editor.exe"});
+    h.hider.ToggleWindows();
     EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{viewer, editor}));
     EXPECT_TRUE(h.desktop.Visible(editor)) << "a window hidden by the hide was lost";
-    EXPECT_EQ(h.form.Hider.WindowsHidden(), 0);
-    EXPECT_EQ(h.form.Hider.HiddenCount(), 0);
+    EXPECT_EQ(h.hider.WindowsHidden(), 0);
+    EXPECT_EQ(h.hider.HiddenCount(), 0);
     // The list holds again from the next hide on.
-    h.form.Hider.ToggleWindows();
+    h.hider.ToggleWindows();
     EXPECT_TRUE(h.desktop.Visible(editor));
     EXPECT_FALSE(h.desktop.Visible(viewer));
-}
-
-TEST(HideRestore, EveryWindowExcludedStillCountsAsAHide) {
-    Hiding h;
-    h.desktop.AddProcess(1, "C:\\apps\\viewer.exe");
-    h.desktop.AddWindow({1});
-    fakes::ExcludePrograms(h.form.Hider, {"C:\\apps\\viewer.exe"});
-    h.form.Hider.SetPasswordRequired(true);
-    h.dialog.answers = {{kModalResultOk, ""}};
-
-    h.form.Hider.ToggleWindows();
-    EXPECT_TRUE(h.desktop.Requests().empty());
-    EXPECT_EQ(h.form.Hider.WindowsHidden(), 1);
-    EXPECT_EQ(h.form.Hider.HiddenCount(), 1);
-    h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.dialog.shows, 1);
-    EXPECT_TRUE(h.desktop.Requests().empty());
-    EXPECT_EQ(h.form.Hider.WindowsHidden(), 0);
-}
-
-TEST(HideRestore, ATriggerDuringTheDispatchStepIsDropped) {
-    Hiding h;
-    Hwnd32 a = h.desktop.AddWindow({});
-    Hwnd32 b = h.desktop.AddWindow({1, fakes::kWsCaption, "slow", true, 250});
-    int nested = 0;
-    h.application.onProcessMessages = [&] {
-        ++nested;
-        // Esc released and pressed again.
-        h.input.keysDown.erase(27);
-        h.Deliver({kRimTypeKeyboard, 27, kWmKeyUp, 0});
-        h.input.keysDown.insert(27);
-        h.Deliver({kRimTypeKeyboard, 27, kWmKeyDown, 0});
-    };
-    h.form.Hider.ToggleWindows();
-    EXPECT_EQ(nested, 1) << "the trigger started a second hide";
-    EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{a, b}));
-    EXPECT_TRUE(h.Requested(kSwShowNa).empty()) << "the trigger restored during the hide";
-    EXPECT_EQ(h.form.Hider.WindowsHidden(), 1);
-    EXPECT_EQ(h.desktop.Enumerations(), 1 + static_cast<int>(h.application.sleeps.size()));
-
-    h.application.onProcessMessages = nullptr;
-    h.form.Hider.ToggleWindows();  // the next trigger after the hide restores
-    EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{b, a}));
 }
 
 TEST(HideRestore, ListHoldsAtMost1024AndNeverHidesAWindowItCannotList) {
     Hiding h;
     std::vector<Hwnd32> windows;
     for (int i = 0; i < 1030; ++i) windows.push_back(h.desktop.AddWindow({}));
-    h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.form.Hider.HiddenCount(), 1024);
+    h.hider.ToggleWindows();
+    EXPECT_EQ(h.hider.HiddenCount(), 1024);
     EXPECT_EQ(h.Listed(), std::vector<Hwnd32>(windows.begin(), windows.begin() + 1024));
     for (int i = 1024; i < 1030; ++i) EXPECT_TRUE(h.desktop.Visible(windows[i]));
     EXPECT_EQ(h.desktop.CountRequests(kSwHide), 1024);
 
-    h.form.Hider.ToggleWindows();
+    h.hider.ToggleWindows();
     for (Hwnd32 w : windows) EXPECT_TRUE(h.desktop.Visible(w));
 }
 
@@ -228,10 +171,10 @@ TEST(HideRestore, PassListSeesAtMost256Windows) {
     Hiding h;
     // 300 windows that never act: every pass re-hides the first 256 it sees.
     for (int i = 0; i < 300; ++i) h.desktop.AddWindow({1, fakes::kWsCaption, "w", true, kNever});
-    h.form.Hider.ToggleWindows();
+    h.hider.ToggleWindows();
     EXPECT_EQ(h.application.sleeps.size(), 11u);
     EXPECT_EQ(h.desktop.CountRequests(kSwHide), 300 + 11 * 256);
-    EXPECT_EQ(h.form.Hider.HiddenCount(), 300);
+    EXPECT_EQ(h.hider.HiddenCount(), 300);
 }
 
 // The hider alone, without a form: the restore asks its password gate, and
@@ -280,122 +223,16 @@ TEST(WindowHiderAlone, TheRestoreAsksItsGate) {
     }
 }
 
-struct GateRow {
-    const char* name;
-    std::uint8_t passwordRequired;
-    std::string configured;
-    std::vector<FakePasswordPrompt::Answer> answers;
-    int expectedDialogs;
-    bool expectedShown;
-    int expectedMismatchBoxes;
-};
-
-TEST(HideRestore, RestoreGates) {
-    const std::vector<GateRow> rows = {
-        {"no password asked", 0, "secret", {}, 0, true, 0},
-        {"right password", 1, "secret", {{kModalResultOk, "secret"}}, 1, true, 0},
-        {"wrong password", 1, "secret", {{kModalResultOk, "guess"}}, 1, false, 1},
-        {"letter case counts", 1, "secret", {{kModalResultOk, "Secret"}}, 1, false, 1},
-        {"a prefix is wrong", 1, "secret", {{kModalResultOk, "secre"}}, 1, false, 1},
-        {"cancelled", 1, "secret", {{2, "secret"}}, 1, false, 0},
-        {"closed by its close box", 1, "secret", {{0, "secret"}}, 1, false, 0},
-        {"empty password matched by an empty field", 1, "", {{kModalResultOk, ""}}, 1, true, 0},
-        {"empty password, something typed", 1, "", {{kModalResultOk, "x"}}, 1, false, 1},
-        {"double-byte password",
-         1,
-         "\x83\x70\x83\x58",
-         {{kModalResultOk, "\x83\x70\x83\x58"}},
-         1,
-         true,
-         0},
-    };
-    for (const GateRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        Hiding h;
-        Hwnd32 w = h.desktop.AddWindow({});
-        h.form.Edit2.SetText(row.configured);
-        h.form.Hider.ToggleWindows();
-        h.form.Hider.SetPasswordRequired(row.passwordRequired != 0);
-        h.dialog.answers.assign(row.answers.begin(), row.answers.end());
-
-        h.form.Hider.ToggleWindows();
-        EXPECT_EQ(h.dialog.shows, row.expectedDialogs);
-        EXPECT_EQ(h.desktop.Visible(w), row.expectedShown);
-        EXPECT_EQ(h.form.Hider.WindowsHidden(), row.expectedShown ? 0 : 1);
-        EXPECT_EQ(h.form.Hider.HiddenCount(), row.expectedShown ? 0 : 1);
-        ASSERT_EQ(static_cast<int>(h.boxes.shown.size()), row.expectedMismatchBoxes);
-        if (row.expectedMismatchBoxes > 0) {
-            EXPECT_EQ(h.boxes.shown[0].text, texts::kPasswordMismatch);
-            EXPECT_EQ(h.boxes.shown[0].caption, texts::kErrorCaption);
-            EXPECT_EQ(h.boxes.shown[0].type, 0u);
-        }
-    }
-}
-
-TEST(HideRestore, AfterAWrongPasswordTheNextTriggerAsksAgainWithAnEmptyField) {
-    Hiding h;
-    Hwnd32 w = h.desktop.AddWindow({});
-    h.form.Edit2.SetText("pw");
-    h.form.Hider.SetPasswordRequired(true);
-    h.form.Hider.ToggleWindows();
-    h.dialog.answers = {{kModalResultOk, "nope"}, {kModalResultOk, "pw"}};
-    h.form.Hider.ToggleWindows();
-    EXPECT_FALSE(h.desktop.Visible(w));
-    EXPECT_TRUE(h.dialog.TypedPassword() == "nope");
-    h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.dialog.shows, 2);
-    EXPECT_TRUE(h.desktop.Visible(w));
-}
-
-TEST(HideRestore, RestoreWithNothingListedShowsNoDialog) {
-    Hiding h;
-    h.form.Hider.SetPasswordRequired(true);
-    ASSERT_EQ(h.form.Hider.WindowsHidden(), 0);
-    h.form.Hider.RestoreWindows();
-    EXPECT_EQ(h.dialog.shows, 0);
-}
-
-TEST(HideRestore, ATriggerWhileTheDialogIsOpenEndsAtItsGate) {
-    Hiding h;
-    Hwnd32 w = h.desktop.AddWindow({});
-    h.form.Hider.SetPasswordRequired(true);
-    h.form.Edit2.SetText("pw");
-    h.form.Hider.ToggleWindows();
-    h.dialog.answers = {{kModalResultOk, "pw"}};
-    h.dialog.whileShowing = [&] {
-        h.input.keysDown.erase(27);
-        h.Deliver({kRimTypeKeyboard, 27, kWmKeyUp, 0});
-        h.input.keysDown.insert(27);
-        h.Deliver({kRimTypeKeyboard, 27, kWmKeyDown, 0});
-    };
-    h.form.Hider.ToggleWindows();
-    EXPECT_EQ(h.dialog.shows, 1);
-    EXPECT_EQ(h.desktop.CountRequests(kSwShowNa), 1);
-    EXPECT_TRUE(h.desktop.Visible(w));
-}
-
-TEST(HideRestore, PasswordIsComparedWithThePasswordSetAtTheTimeOfTheRestore) {
-    Hiding h;
-    Hwnd32 w = h.desktop.AddWindow({});
-    h.form.Edit2.SetText("old");
-    h.form.Hider.ToggleWindows();
-    h.form.Edit2.SetText("new");
-    h.form.Hider.SetPasswordRequired(true);
-    h.dialog.answers = {{kModalResultOk, "new"}};
-    h.form.Hider.ToggleWindows();
-    EXPECT_TRUE(h.desktop.Visible(w));
-}
-
 TEST(HideRestore, WindowsClosedWhileHiddenAreDroppedWithTheOthers) {
     Hiding h;
     Hwnd32 a = h.desktop.AddWindow({});
     Hwnd32 b = h.desktop.AddWindow({});
-    h.form.Hider.ToggleWindows();
+    h.hider.ToggleWindows();
     h.desktop.DestroyWindow(a);
-    h.form.Hider.ToggleWindows();
+    h.hider.ToggleWindows();
     EXPECT_TRUE(h.desktop.Visible(b));
-    EXPECT_EQ(h.form.Hider.HiddenCount(), 0);
-    EXPECT_EQ(h.form.Hider.WindowsHidden(), 0);
+    EXPECT_EQ(h.hider.HiddenCount(), 0);
+    EXPECT_EQ(h.hider.WindowsHidden(), 0);
 }
 
 }  // namespace
@@ -409,10 +246,10 @@ TEST(HideRestore, OtherProgramsAreAskedBeforeThisProgramsOwnWindows) {
     Hwnd32 other1 = h.desktop.AddWindow({1});
     Hwnd32 own = h.desktop.AddWindowOnTop({h.desktop.ownProcessId});
     Hwnd32 other2 = h.desktop.AddWindow({2});
-    h.form.Hider.ToggleWindows();
+    h.hider.ToggleWindows();
     EXPECT_EQ(h.Listed(), (std::vector<Hwnd32>{own, other1, other2})) << "the list keeps Z-order";
     EXPECT_EQ(h.Requested(kSwHide), (std::vector<Hwnd32>{other1, other2, own}));
-    h.form.Hider.ToggleWindows();
+    h.hider.ToggleWindows();
     EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{other2, other1, own}));
 }
 
@@ -437,7 +274,7 @@ struct Desk : Hiding {
         desktop.WindowOf(chat).state = State::Minimised;
         desktop.Activate(browser);
         if (chatAboveFocus) desktop.Raise(chat);
-        form.Hider.ToggleWindows();
+        hider.ToggleWindows();
         // Each program's thread gets to its show request in its own time.
         const Hwnd32 all[5] = {tool, browser, editor, notes, chat};
         for (int i = 0; i < 5; ++i) desktop.WindowOf(all[i]).responseDelay = showDelays[i];
@@ -470,7 +307,7 @@ TEST(HideRestore, TheRestoreGivesBackTheDeskAsTheUserLeftIt) {
         Desk d(row.delays);
         d.desktop.showRaises = row.showRaises;
         const std::vector<Hwnd32> order{d.tool, d.browser, d.editor, d.notes, d.chat};
-        d.form.Hider.ToggleWindows();
+        d.hider.ToggleWindows();
         EXPECT_EQ(d.desktop.WaitingCallsOnOwnThread(), 0)
             << "the program's own thread waited on another program's";
         EXPECT_EQ(d.desktop.DetachedJobs(), 1);
@@ -519,7 +356,7 @@ TEST(HideRestore, PuttingTheDeskBackCopesWithWhatTheDeskDoes) {
         Desk d;
         row.meanwhile(d);
         const std::uint32_t before = d.desktop.Now();
-        d.form.Hider.ToggleWindows();
+        d.hider.ToggleWindows();
         d.desktop.RunDetachedJobs();
         EXPECT_LE(d.desktop.Now() - before, kDeskOrderPause * (kDeskOrderPauses + 1));
         std::vector<Hwnd32> expected, shown;
@@ -538,8 +375,8 @@ TEST(HideRestore, PuttingTheDeskBackCopesWithWhatTheDeskDoes) {
 TEST(HideRestore, AHelperStillPuttingTheDeskBackGivesUpAtTheNextHide) {
     Desk d;
     d.desktop.showRaises = true;
-    d.form.Hider.ToggleWindows();  // restore: its helper has not run yet
-    d.form.Hider.ToggleWindows();  // hide again
+    d.hider.ToggleWindows();  // restore: its helper has not run yet
+    d.hider.ToggleWindows();  // hide again
     d.desktop.RunDetachedJobs();
     EXPECT_EQ(d.desktop.placements, 0);
     EXPECT_TRUE(d.desktop.activations.empty());
@@ -596,7 +433,7 @@ TEST(HideRestore, TheDeskSettlesAtOnceWhoeverHasTheFocusAtTheRestore) {
                             d.desktop.Activate(d.desktop.AddWindowOnTop({3}));
                             break;
                     }
-                    d.form.Hider.ToggleWindows();
+                    d.hider.ToggleWindows();
                     d.desktop.RunDetachedJobs();
                     EXPECT_LE(d.desktop.Now() - d.desktop.LastShownAt(), 300u)
                         << "the helper settled the desk late";
@@ -649,10 +486,10 @@ TEST(HideRestore, EveryWaitOfTheHelperGivesUpAtTheNextHide) {
             d.desktop.onPlacement = nullptr;
             activationsBefore = d.desktop.activations.size();
             placementsBefore = d.desktop.placements;
-            d.form.Hider.ToggleWindows();
+            d.hider.ToggleWindows();
             callsAfterTheHide = d.desktop.Calls();
         });
-        d.form.Hider.ToggleWindows();  // the restore
+        d.hider.ToggleWindows();  // the restore
         d.desktop.RunDetachedJobs();
         ASSERT_TRUE(hidden) << "the hide did not begin during that wait";
         EXPECT_EQ(d.desktop.Calls(), callsAfterTheHide) << "the helper went on after the hide";
@@ -660,7 +497,7 @@ TEST(HideRestore, EveryWaitOfTheHelperGivesUpAtTheNextHide) {
             << "a window was activated after the hide began";
         EXPECT_EQ(d.desktop.placements, placementsBefore)
             << "a window was placed after the hide began";
-        EXPECT_EQ(d.form.Hider.WindowsHidden(), 1);
+        EXPECT_EQ(d.hider.WindowsHidden(), 1);
         d.desktop.Advance(1000);
         for (Hwnd32 w : {d.tool, d.browser, d.editor, d.notes, d.chat}) {
             EXPECT_FALSE(d.desktop.Visible(w));
@@ -675,7 +512,7 @@ TEST(HideRestore, TheHelperOwnsWhatItUsesAndTheShutdownEndsItsWork) {
         SCOPED_TRACE("the helper's desktop is its own");
         Desk d({10, 0, 30, 20, 0});
         d.desktop.showRaises = true;
-        d.form.Hider.ToggleWindows();
+        d.hider.ToggleWindows();
         const int callsBefore = d.desktop.Calls();
         FakeDesktop own;
         d.desktop.RunDetachedJobsOn(own);
@@ -686,8 +523,8 @@ TEST(HideRestore, TheHelperOwnsWhatItUsesAndTheShutdownEndsItsWork) {
         SCOPED_TRACE("the shutdown ends the helper's work");
         Desk d({10, 0, 30, 20, 0});
         d.desktop.showRaises = true;
-        d.form.Hider.ToggleWindows();
-        d.form.FormDestroy();
+        d.hider.ToggleWindows();
+        d.hider.Shutdown();
         const int callsBefore = d.desktop.Calls();
         d.desktop.RunDetachedJobs();
         EXPECT_EQ(d.desktop.Calls(), callsBefore) << "the helper went on after the shutdown";

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "texts/Texts.h"
-#include "fakes/FakePlatform.h"
+#include "fakes/FakeServices.h"
 #include "hiding/WindowSelection.h"
 
 namespace drovaly {
@@ -114,11 +114,11 @@ TEST(WindowSelection, ExclusionComparesPathsIgnoringTheCaseOfSingleByteLetters) 
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        fakes::FormOnFakes f;
+        fakes::HiderOnFakes f;
         f.desktop.AddProcess(7, row.modulePath);
         Hwnd32 window = f.desktop.AddWindow({7});
-        fakes::ExcludePrograms(f.form.Hider, row.list);
-        EXPECT_EQ(f.form.Hider.IsExcludedWindow(window), row.excluded);
+        fakes::ExcludePrograms(f.hider, row.list);
+        EXPECT_EQ(f.hider.IsExcludedWindow(window), row.excluded);
     }
 }
 
@@ -134,12 +134,12 @@ TEST(WindowSelection, ExclusionFailuresCountAsNotExcluded) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        fakes::FormOnFakes f;
+        fakes::HiderOnFakes f;
         f.desktop.AddProcess(7, "C:\\Tools\\viewer.exe", row.access);
         Hwnd32 window = f.desktop.AddWindow({7});
         if (!row.windowExists) f.desktop.DestroyWindow(window);
-        fakes::ExcludePrograms(f.form.Hider, {"C:\\Tools\\viewer.exe"});
-        EXPECT_FALSE(f.form.Hider.IsExcludedWindow(window));
+        fakes::ExcludePrograms(f.hider, {"C:\\Tools\\viewer.exe"});
+        EXPECT_FALSE(f.hider.IsExcludedWindow(window));
     }
 }
 
@@ -202,12 +202,12 @@ TEST(WindowSelection, TheImageNameOnlySparesProcessesNoEntryNames) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        fakes::FormOnFakes f;
+        fakes::HiderOnFakes f;
         f.desktop.AddProcess(7, row.modulePath);
         f.desktop.SetImageName(7, row.imageName);
         Hwnd32 window = f.desktop.AddWindow({7});
-        fakes::ExcludePrograms(f.form.Hider, row.list);
-        EXPECT_EQ(f.form.Hider.IsExcludedWindow(window), row.excluded);
+        fakes::ExcludePrograms(f.hider, row.list);
+        EXPECT_EQ(f.hider.IsExcludedWindow(window), row.excluded);
         EXPECT_EQ(f.desktop.ProcessQueries(), row.pathReads);
     }
     EXPECT_EQ(FileNameStart("C:\\\x83\x5C.exe", 8), 3u);
@@ -216,10 +216,10 @@ TEST(WindowSelection, TheImageNameOnlySparesProcessesNoEntryNames) {
 }
 
 TEST(WindowSelection, EmptyListAsksNoProcess) {
-    fakes::FormOnFakes f;
+    fakes::HiderOnFakes f;
     f.desktop.AddProcess(7, "C:\\Tools\\viewer.exe");
     Hwnd32 window = f.desktop.AddWindow({7});
-    EXPECT_FALSE(f.form.Hider.IsExcludedWindow(window));
+    EXPECT_FALSE(f.hider.IsExcludedWindow(window));
     EXPECT_EQ(f.desktop.ProcessQueries(), 0);
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Bytes.h"
-#include "fakes/FakePlatform.h"
+#include "fakes/Bytes.h"
+#include "fakes/FakeServices.h"
 
 namespace drovaly {
 namespace {
@@ -58,7 +58,7 @@ TEST(Journal, ByteLayoutOfEachAppend) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        fakes::FormOnFakes f;
+        fakes::HiderOnFakes f;
         if (row.existing) f.files.WriteAll("HWND.dat", row.before);
         AppendJournal(f.files, row.listed.data(), static_cast<int>(row.listed.size()));
         EXPECT_EQ(f.files.ReadAll("HWND.dat"), row.after);
@@ -66,24 +66,24 @@ TEST(Journal, ByteLayoutOfEachAppend) {
 }
 
 TEST(Journal, HidesAppendTheirListsAndARestoreLeavesTheFileAlone) {
-    fakes::FormOnFakes f;
-    ASSERT_TRUE(f.form.FormCreate());
+    fakes::HiderOnFakes f;
+    f.Begin();
     Hwnd32 a = f.desktop.AddWindow({});
     Hwnd32 b = f.desktop.AddWindow({});
-    f.form.Hider.ToggleWindows();
+    f.hider.ToggleWindows();
     EXPECT_EQ(f.files.ReadAll("HWND.dat"), Journal(2, {a, b}));
-    f.form.Hider.ToggleWindows();
+    f.hider.ToggleWindows();
     EXPECT_EQ(f.files.ReadAll("HWND.dat"), Journal(2, {a, b}));
     Hwnd32 c = f.desktop.AddWindowOnTop({});
-    f.form.Hider.ToggleWindows();
+    f.hider.ToggleWindows();
     EXPECT_EQ(f.files.ReadAll("HWND.dat"), Journal(5, {a, b, c, a, b}));
 }
 
 TEST(Journal, AHideThatFindsNothingDoesNotTouchTheFile) {
-    fakes::FormOnFakes f;
-    ASSERT_TRUE(f.form.FormCreate());
+    fakes::HiderOnFakes f;
+    f.Begin();
     const int opensBefore = f.files.opens;
-    f.form.Hider.ToggleWindows();
+    f.hider.ToggleWindows();
     EXPECT_FALSE(f.files.Exists("HWND.dat"));
     EXPECT_EQ(f.files.opens, opensBefore);
 }
@@ -100,16 +100,16 @@ TEST(Journal, AnUnwritableJournalDoesNotStopTheHide) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fakes::FormOnFakes f;
-        ASSERT_TRUE(f.form.FormCreate());
+        fakes::HiderOnFakes f;
+        f.Begin();
         const std::string before = Journal(1, {0x99});
         f.files.WriteAll("HWND.dat", before);
         if (c.refuseOpen) f.files.refuseOpen = "HWND.dat";
         f.files.writeBudget = c.writeBudget;
         Hwnd32 w = f.desktop.AddWindow({});
-        f.form.Hider.ToggleWindows();
+        f.hider.ToggleWindows();
         EXPECT_FALSE(f.desktop.Visible(w));
-        EXPECT_EQ(f.form.Hider.WindowsHidden(), 1);
+        EXPECT_EQ(f.hider.WindowsHidden(), 1);
         if (c.refuseOpen) {
             EXPECT_EQ(f.files.ReadAll("HWND.dat"), before);
         }
@@ -121,14 +121,14 @@ TEST(Journal, AFailedAppendNeverCountsHandlesThatAreNotThere) {
     // claim more handles than the file holds.
     for (long long budget : {0LL, 4LL, 8LL}) {
         SCOPED_TRACE(budget);
-        fakes::FormOnFakes f;
-        ASSERT_TRUE(f.form.FormCreate());
+        fakes::HiderOnFakes f;
+        f.Begin();
         f.files.WriteAll("HWND.dat", Journal(2, {0x91, 0x92}));
         for (int i = 0; i < 3; ++i) f.desktop.AddWindow({});
         // Only the journal's writes meet the full disk; the hide's record
         // has been written by the time of the dispatch step.
         f.application.onProcessMessages = [&] { f.files.writeBudget = budget; };
-        f.form.Hider.ToggleWindows();
+        f.hider.ToggleWindows();
         const std::string after = f.files.ReadAll("HWND.dat");
         ASSERT_GE(after.size(), 8u);
         const auto count = static_cast<std::size_t>(static_cast<unsigned char>(after[4]));
@@ -138,13 +138,13 @@ TEST(Journal, AFailedAppendNeverCountsHandlesThatAreNotThere) {
 }
 
 TEST(Journal, AFolderInThePlaceOfTheFileIsLeftAlone) {
-    fakes::FormOnFakes f;
-    ASSERT_TRUE(f.form.FormCreate());
+    fakes::HiderOnFakes f;
+    f.Begin();
     std::filesystem::create_directory(f.files.PathOf("HWND.dat"));
     Hwnd32 w = f.desktop.AddWindow({});
-    f.form.Hider.ToggleWindows();
+    f.hider.ToggleWindows();
     EXPECT_FALSE(f.desktop.Visible(w));
-    EXPECT_EQ(f.form.Hider.WindowsHidden(), 1);
+    EXPECT_EQ(f.hider.WindowsHidden(), 1);
     EXPECT_TRUE(std::filesystem::is_directory(f.files.PathOf("HWND.dat")));
 }
 

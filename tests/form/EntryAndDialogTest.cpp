@@ -8,7 +8,7 @@
 
 #include "app/ProgramEntry.h"
 #include "texts/Texts.h"
-#include "fakes/FakePlatform.h"
+#include "form/FormOnFakes.h"
 #include "app/UPassword.h"
 
 namespace drovaly {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "texts/Texts.h"
-#include "fakes/FakePlatform.h"
+#include "form/FormOnFakes.h"
 #include "settings/ExcludedPrograms.h"
 
 namespace drovaly {

@@ -72,7 +72,7 @@ void TForm1::NewWndProc(TMessage& message) {
             }
             break;
     }
-    message.Result = windows.CallWindowProc(OldWndProc, main, message);
+    message.Result = windows.CallNextProcedure(main, message);
 }
 
 void TForm1::Exit1Click() {

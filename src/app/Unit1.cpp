@@ -119,8 +119,8 @@ bool TForm1::FormCreate() {
     IFormWindows& windows = platform_.formWindows;
     // Every message of the main window passes through NewWndProc from here
     // on, also in the message boxes the settings may show.
-    WndProcInstance = windows.MakeWindowProc([this](TMessage& message) { NewWndProc(message); });
-    OldWndProc = windows.SetWindowProc(Handle(), WndProcInstance);
+    WndProcInstance =
+        windows.AddSubclass(Handle(), [this](TMessage& message) { NewWndProc(message); });
     // The hider begins with an empty hidden list; the excluded list is
     // filled by the load.
     Hider.ClearExcludedPrograms();
@@ -157,8 +157,7 @@ void TForm1::FormDestroy() {
     SaveSettings();
     SetTrayIcon(platform_.notifyIcon, platform_.formWindows, *this, false);
     if (WndProcInstance != 0) {
-        platform_.formWindows.SetWindowProc(Handle(), OldWndProc);
-        platform_.formWindows.FreeWindowProc(WndProcInstance);
+        platform_.formWindows.RemoveSubclass(Handle(), WndProcInstance);
         WndProcInstance = 0;
     }
     Hider.ClearExcludedPrograms();

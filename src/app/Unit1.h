@@ -58,8 +58,9 @@ public:
     std::int32_t MouseActionIndex = 0;
     std::uint8_t Quitting = 0;
     IMutexes::Handle MutexHandle = 0;
-    IFormWindows::WindowProc WndProcInstance = 0;
-    IFormWindows::WindowProc OldWndProc = 0;
+    // The hook of the main window's messages (NewWndProc), in front of the
+    // form framework's procedure from the start-up to the shutdown.
+    IFormWindows::Subclass WndProcInstance = 0;
     // When a save may write settings.dat: not during the load (it follows
     // the load), never for a file the load kept; a failure is told once.
     SettingsSaves Saves;

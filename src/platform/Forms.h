@@ -66,15 +66,16 @@ public:
     // The application's own window, which carries the taskbar entry.
     virtual Hwnd32 ApplicationWindow() = 0;
 
-    // A window procedure bound to a callback, and its installation in place
-    // of a window's procedure. Procedures are opaque values of the layer.
-    using WindowProc = std::uintptr_t;
-    virtual WindowProc MakeWindowProc(std::function<void(TMessage&)> callback) = 0;
-    virtual void FreeWindowProc(WindowProc procedure) = 0;
-    // Installs the procedure; returns the one the window had before.
-    virtual WindowProc SetWindowProc(Hwnd32 window, WindowProc procedure) = 0;
-    virtual std::intptr_t CallWindowProc(WindowProc procedure, Hwnd32 window,
-                                         const TMessage& message) = 0;
+    // A callback put in front of a window's procedure by the system's window
+    // subclassing, as the layer's own controls are: it gets every message of
+    // the window, and passes one on with CallNextProcedure. Subclasses are
+    // opaque values of the layer; 0 when the window could not be subclassed.
+    using Subclass = std::uintptr_t;
+    virtual Subclass AddSubclass(Hwnd32 window, std::function<void(TMessage&)> callback) = 0;
+    virtual void RemoveSubclass(Hwnd32 window, Subclass subclass) = 0;
+    // From within the callback: the message as the procedures behind it
+    // handle it, and their result.
+    virtual std::intptr_t CallNextProcedure(Hwnd32 window, const TMessage& message) = 0;
 
     virtual void ShowWindow(Hwnd32 window, int command) = 0;
     virtual void SetForegroundWindow(Hwnd32 window) = 0;

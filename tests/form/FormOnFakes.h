@@ -56,12 +56,11 @@ private:
 class FakeFormWindows : public IFormWindows {
 public:
     static constexpr Hwnd32 kApplicationWindow = 0x1000;
-    static constexpr WindowProc kFrameworkProc = 0x77;
     std::map<const TForm*, bool> visible;
     std::map<Hwnd32, bool> shown;  // by ShowWindow
     std::vector<std::string> log;
-    std::map<WindowProc, std::function<void(TMessage&)>> procedures;
-    std::map<Hwnd32, WindowProc> installed;
+    // The callbacks in front of each window's procedure.
+    std::map<Hwnd32, std::function<void(TMessage&)>> installed;
     std::vector<TMessage> passedOn;  // messages that reached the framework's procedure
     std::intptr_t frameworkResult = 0;
     int cursorX = 300, cursorY = 400;
@@ -77,12 +76,12 @@ public:
     std::intptr_t Send(Hwnd32 window, std::uint32_t msg, std::uintptr_t wParam,
                        std::intptr_t lParam) {
         TMessage m{msg, wParam, lParam, 0};
-        WindowProc proc = installed.count(window) ? installed[window] : kFrameworkProc;
-        if (proc == kFrameworkProc) {
+        auto hook = installed.find(window);
+        if (hook == installed.end()) {
             passedOn.push_back(m);
             return frameworkResult;
         }
-        procedures.at(proc)(m);
+        hook->second(m);
         return m.Result;
     }
 
@@ -100,24 +99,18 @@ public:
         log.push_back("close");
     }
     Hwnd32 ApplicationWindow() override { return kApplicationWindow; }
-    WindowProc MakeWindowProc(std::function<void(TMessage&)> callback) override {
-        WindowProc id = 0x100 + procedures.size();
-        procedures[id] = std::move(callback);
-        log.push_back("make proc");
-        return id;
+    Subclass AddSubclass(Hwnd32 window, std::function<void(TMessage&)> callback) override {
+        installed[window] = std::move(callback);
+        log.push_back("subclass");
+        return 0x100 + window;
     }
-    void FreeWindowProc(WindowProc procedure) override {
-        procedures.erase(procedure);
-        log.push_back("free proc");
+    void RemoveSubclass(Hwnd32 window, Subclass subclass) override {
+        if (subclass == 0x100 + window) installed.erase(window);
+        log.push_back("remove subclass");
     }
-    WindowProc SetWindowProc(Hwnd32 window, WindowProc procedure) override {
-        WindowProc old = installed.count(window) ? installed[window] : kFrameworkProc;
-        installed[window] = procedure;
-        log.push_back(procedure == kFrameworkProc ? "restore proc" : "install proc");
-        return old;
-    }
-    std::intptr_t CallWindowProc(WindowProc procedure, Hwnd32, const TMessage& message) override {
-        if (procedure == kFrameworkProc) passedOn.push_back(message);
+    // Behind the hook, the form framework's procedure.
+    std::intptr_t CallNextProcedure(Hwnd32, const TMessage& message) override {
+        passedOn.push_back(message);
         return frameworkResult;
     }
     void ShowWindow(Hwnd32 window, int command) override {

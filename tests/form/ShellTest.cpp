@@ -162,8 +162,7 @@ TEST(StartUp, StepsInTheirOrder) {
     f.mutexes.log.clear();
     f.files.WriteAll("HWND.dat", "HWND\x01\x00\x00\x00\x05\x00\x00\x00");
     ASSERT_TRUE(f.form.FormCreate());
-    EXPECT_EQ(f.formWindows.log.front(), "make proc");
-    EXPECT_EQ(f.formWindows.log[1], "install proc");
+    EXPECT_EQ(f.formWindows.log.front(), "subclass");
     EXPECT_TRUE(std::all_of(f.form.Hider.HiddenWindows().begin(),
                             f.form.Hider.HiddenWindows().end(), [](Hwnd32 h) { return h == 0; }));
     EXPECT_EQ(f.form.Trigger.Settings().TriggerKey, 27);
@@ -177,8 +176,8 @@ TEST(StartUp, StepsInTheirOrder) {
     f.form.FormDestroy();
     EXPECT_TRUE(f.files.Exists("settings.dat"));
     EXPECT_EQ(f.notifyIcon.log, (std::vector<std::string>{"add", "delete"}));
-    EXPECT_EQ(f.formWindows.log.end()[-2], "restore proc");
-    EXPECT_EQ(f.formWindows.log.back(), "free proc");
+    EXPECT_EQ(f.formWindows.log.back(), "remove subclass");
+    EXPECT_TRUE(f.formWindows.installed.empty()) << "the hook stayed in place";
     EXPECT_FALSE(f.mutexes.Exists(texts::kMutexName));
     EXPECT_TRUE(f.form.Hider.ExcludedPaths().empty());
 }

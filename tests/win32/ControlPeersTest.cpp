@@ -7,6 +7,8 @@
 // after windows.h
 #include <commctrl.h>
 
+#include <vector>
+
 #include "WinTestSupport.h"
 #include "common/ControlNotifications.h"
 #include "platform/win32/Win32Application.h"
@@ -96,6 +98,37 @@ TEST(ControlNotifications, RealControls) {
         EXPECT_EQ(form.State(), row.state);
         forms.Destroy(form);
     }
+}
+
+// The main window's hook: a subclass in front of the form's procedure sees
+// every message first, passes on what it does not swallow with the form's
+// result, and once removed sees nothing more.
+TEST(WindowSubclass, TheHookSeesEachMessageFirstAndPassesOnWhatItDoesNotSwallow) {
+    win32::Win32Application application;
+    win32::Win32Forms forms(application, "hook", LoadIconW(nullptr, IDI_APPLICATION));
+    NotificationForm form;
+    HWND window = forms.Create(form);
+    ASSERT_NE(window, nullptr);
+    const Hwnd32 handle = form.Handle();
+    std::vector<std::uint32_t> seen;
+    const auto hook = forms.AddSubclass(handle, [&](TMessage& message) {
+        if (message.Msg >= WM_APP) seen.push_back(message.Msg);
+        if (message.Msg == WM_APP + 1) {
+            message.Result = 7;  // swallowed
+            return;
+        }
+        message.Result = forms.CallNextProcedure(handle, message);
+    });
+    ASSERT_NE(hook, 0u);
+    EXPECT_EQ(SendMessageW(window, WM_APP + 1, 0, 0), 7);
+    // Passed on: the form's own procedure answers WM_GETTEXTLENGTH.
+    SetWindowTextW(window, L"abc");
+    EXPECT_EQ(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0), 3);
+    SendMessageW(window, WM_APP + 2, 0, 0);
+    forms.RemoveSubclass(handle, hook);
+    SendMessageW(window, WM_APP + 1, 0, 0);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{WM_APP + 1, WM_APP + 2}));
+    forms.Destroy(form);
 }
 
 }  // namespace

@@ -248,19 +248,17 @@ void Win32Forms::Close(TForm& form) {
 
 Hwnd32 Win32Forms::ApplicationWindow() { return ToHwnd32(applicationWindow_); }
 
-IFormWindows::WindowProc Win32Forms::MakeWindowProc(std::function<void(TMessage&)> callback) {
-    return procedures_.Make(std::move(callback));
+IFormWindows::Subclass Win32Forms::AddSubclass(Hwnd32 window,
+                                               std::function<void(TMessage&)> callback) {
+    return subclasses_.Add(ToHwnd(window), std::move(callback));
 }
 
-void Win32Forms::FreeWindowProc(WindowProc procedure) { procedures_.Free(procedure); }
-
-IFormWindows::WindowProc Win32Forms::SetWindowProc(Hwnd32 window, WindowProc procedure) {
-    return procedures_.Set(ToHwnd(window), procedure);
+void Win32Forms::RemoveSubclass(Hwnd32 window, Subclass subclass) {
+    subclasses_.Remove(ToHwnd(window), subclass);
 }
 
-std::intptr_t Win32Forms::CallWindowProc(WindowProc procedure, Hwnd32 window,
-                                         const TMessage& message) {
-    return WindowProcInstances::Call(procedure, ToHwnd(window), message);
+std::intptr_t Win32Forms::CallNextProcedure(Hwnd32 window, const TMessage& message) {
+    return WindowSubclasses::CallNext(ToHwnd(window), message);
 }
 
 void Win32Forms::ShowWindow(Hwnd32 window, int command) { ::ShowWindow(ToHwnd(window), command); }

@@ -8,15 +8,15 @@
 
 #include "platform/Forms.h"
 #include "platform/win32/Win32Application.h"
-#include "platform/win32/WindowProcInstances.h"
+#include "platform/win32/WindowSubclasses.h"
 
 namespace drovaly::win32 {
 
 // The form framework on plain Win32: a window for each of the system's
 // forms, made for the DPI with its fonts and a peer for each of its controls
 // (see ControlPeers.h), and the routing of the form window's messages to the
-// peers; the application window with the taskbar entry. The procedure
-// instances and the modal loop have files of their own.
+// peers; the application window with the taskbar entry. The window
+// subclasses and the modal loop have files of their own.
 class Win32Forms : public IFormWindows, public IModalRunner {
 public:
     Win32Forms(Win32Application& application, const std::string& applicationTitle, HICON icon);
@@ -38,11 +38,9 @@ public:
     void SetCaption(TForm& form, const std::string& caption) override;
     void Close(TForm& form) override;
     Hwnd32 ApplicationWindow() override;
-    WindowProc MakeWindowProc(std::function<void(TMessage&)> callback) override;
-    void FreeWindowProc(WindowProc procedure) override;
-    WindowProc SetWindowProc(Hwnd32 window, WindowProc procedure) override;
-    std::intptr_t CallWindowProc(WindowProc procedure, Hwnd32 window,
-                                 const TMessage& message) override;
+    Subclass AddSubclass(Hwnd32 window, std::function<void(TMessage&)> callback) override;
+    void RemoveSubclass(Hwnd32 window, Subclass subclass) override;
+    std::intptr_t CallNextProcedure(Hwnd32 window, const TMessage& message) override;
     void ShowWindow(Hwnd32 window, int command) override;
     void SetForegroundWindow(Hwnd32 window) override;
     bool GetCursorPos(int& x, int& y) override;
@@ -67,7 +65,7 @@ private:
     TForm* mainForm_ = nullptr;
     std::map<TForm*, std::unique_ptr<FormWindow>> forms_;
     std::map<std::pair<std::string, int>, HFONT> fonts_;
-    WindowProcInstances procedures_;
+    WindowSubclasses subclasses_;
 };
 
 }  // namespace drovaly::win32

@@ -1,5 +1,5 @@
 // The list of programs whose windows are never hidden.
-#include "settings/ExcludedPrograms.h"
+#include "app/ExcludedPrograms.h"
 
 #include "texts/Texts.h"
 #include "app/Unit1.h"

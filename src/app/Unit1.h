@@ -55,7 +55,10 @@ public:
     WindowHider Hider;
 
     // --- main-window state -------------------------------------------------
+    // The mouse list's item, as settings.dat keeps it.
     std::int32_t MouseActionIndex = 0;
+    // 1 once the program is ending (the tray menu's end, a failed raw-input
+    // registration): a close then ends it instead of going to the tray.
     std::uint8_t Quitting = 0;
     IMutexes::Handle MutexHandle = 0;
     // The hook of the main window's messages (NewWndProc), in front of the
@@ -69,39 +72,42 @@ public:
     bool Ending = false;
 
     // --- controls, in the order of their creation ---------------------------
+    // The trigger settings.
     TGroupBox GroupBox1{"GroupBox1"};
-    TLabel Label1{"Label1"};
-    TEdit Edit1{"Edit1"};
-    TButton Button4{"Button4"};
-    TLabel Label3{"Label3"};
-    TEdit Edit3{"Edit3"};
-    TLabel Label4{"Label4"};
-    TEdit Edit4{"Edit4"};
-    TLabel Label5{"Label5"};
-    TEdit Edit5{"Edit5"};
-    TButton Button5{"Button5"};
-    TButton Button6{"Button6"};
-    TButton Button7{"Button7"};
-    TLabel Label2{"Label2"};
-    TComboBox ComboBox1{"ComboBox1"};
+    TLabel Label1{"Label1"};           // "実行キー 1"
+    TEdit Edit1{"Edit1"};              // the single trigger key: takes the key pressed in it
+    TButton Button4{"Button4"};        // "クリア": empties Edit1 and the single key
+    TLabel Label3{"Label3"};           // "実行キー 2"
+    TEdit Edit3{"Edit3"};              // the combination's first slot
+    TLabel Label4{"Label4"};           // "+"
+    TEdit Edit4{"Edit4"};              // the combination's second slot
+    TLabel Label5{"Label5"};           // "+"
+    TEdit Edit5{"Edit5"};              // the combination's third slot
+    TButton Button5{"Button5"};        // "クリア": empties Edit3, the first slot
+    TButton Button6{"Button6"};        // "クリア": empties Edit4, the second slot
+    TButton Button7{"Button7"};        // "クリア": empties Edit5, the third slot
+    TLabel Label2{"Label2"};           // "マウス"
+    TComboBox ComboBox1{"ComboBox1"};  // the mouse trigger, one item of kMouseActions
 
+    // The excluded programs.
     TGroupBox GroupBox2{"GroupBox2"};
-    TListView ListView1{"ListView1"};
-    TButton Button1{"Button1"};
-    TButton Button2{"Button2"};
+    TListView ListView1{"ListView1"};  // one row per excluded program: file, folder
+    TButton Button1{"Button1"};        // "新規追加": adds one through OpenDialog1
+    TButton Button2{"Button2"};        // "削除": deletes the selected row
 
+    // The options.
     TGroupBox GroupBox3{"GroupBox3"};
-    TCheckBox CheckBox1{"CheckBox1"};
-    TCheckBox CheckBox2{"CheckBox2"};
-    TEdit Edit2{"Edit2"};  // the configured password
+    TCheckBox CheckBox1{"CheckBox1"};  // "常駐する": the tray at a close, the logon start
+    TCheckBox CheckBox2{"CheckBox2"};  // "復帰時にパスワードを求める"
+    TEdit Edit2{"Edit2"};              // the configured password
 
     TButton Button3{"Button3"};  // never visible; takes the focus away from the key fields
 
-    TPopupMenu PopupMenu1;  // the tray menu
-    TPopupMenu PopupMenu2;  // the context menu of ListView1
+    TPopupMenu PopupMenu1;  // the tray menu: "終了"
+    TPopupMenu PopupMenu2;  // the context menu of ListView1: "新規追加", "削除"
     struct TOpenDialog {
         std::string Filter;
-    } OpenDialog1;
+    } OpenDialog1;  // the program chooser of Button1
 
     // The password dialog that a restore shows.
     IPasswordPrompt* PasswordDlg = nullptr;
@@ -113,8 +119,11 @@ public:
     void FormDestroy();
 
     // --- the main window's procedure and the tray -----------------------------
+    // Every message of the main window, before the form framework's
+    // procedure: the close and the minimise to the tray, the end of a
+    // session, the tray icon's clicks, a restarted taskbar.
     void NewWndProc(TMessage& message);
-    void Exit1Click();
+    void Exit1Click();  // the tray menu's "終了"
 
     // --- settings.dat ------------------------------------------------------------
     void SaveSettings();
@@ -124,9 +133,12 @@ public:
     bool RegisterRawInput();
 
     // --- trigger detection ---------------------------------------------------
+    // The application's message hook: each raw-input record to the detector.
     void ApplicationEvents1Message(const Msg& msg, bool& handled);
 
     // --- trigger settings and key capture ------------------------------------
+    // The application's message hook: a key pressed in a key field (Edit1,
+    // Edit3 to Edit5) becomes its key, and the focus moves to Button3.
     void ApplicationEvents2Message(const Msg& msg, bool& handled);
     void Button4Click();
     void Button5Click();
@@ -135,6 +147,7 @@ public:
     void ComboBox1Change();
 
     // --- excluded programs and start at logon --------------------------------
+    // A row of ListView1 and the hider's entry, always together.
     void AddExcludedProgram(const std::string& path);
     void Button1Click();
     void Button2Click();

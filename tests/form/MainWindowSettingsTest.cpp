@@ -7,7 +7,7 @@
 
 #include "texts/Texts.h"
 #include "form/FormOnFakes.h"
-#include "settings/ExcludedPrograms.h"
+#include "app/ExcludedPrograms.h"
 
 namespace drovaly {
 namespace {

@@ -98,23 +98,23 @@ public:
     // The watch ends, for the restore or the end of the session.
     void StopWatch();
     bool Watching() const { return watch_.on; }
-    // What the system reports, and the watch's own looks.
-    void OnWindowEvent(std::uint32_t event, Hwnd32 window);
-    void OnWatchTick();
     bool IsExcludedWindow(Hwnd32 window);
     // Whether the restore asks for the password; the record keeps it.
     void SetPasswordRequired(bool required);
-    // Keeps the record of the hide in progress up to date with the list; a
-    // record that cannot be written is told once, after the next restore.
-    // False when it could not be written.
-    bool WriteHiddenRecord();
-    void DeleteHiddenRecord();
     // Takes back the windows that an ended run left hidden, as its record
     // tells them; the next trigger restores them. True when that run's
     // restore would have asked for the password: the caller then sets it.
     bool RecoverHiddenWindows();
 
 private:
+    // Keeps the record of the hide in progress up to date with the list; a
+    // record that cannot be written is told once, after the next restore.
+    // False when it could not be written.
+    bool WriteHiddenRecord();
+    void DeleteHiddenRecord();
+    // What the system reports, and the watch's own looks.
+    void OnWindowEvent(std::uint32_t event, Hwnd32 window);
+    void OnWatchTick();
     // Appends the listed handles to the journal next to the executable.
     void AppendJournal();
     // The name of the record of the hide in progress among the session's

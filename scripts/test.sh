@@ -68,7 +68,6 @@ dialog_test=Settings.AProgramAddedThroughTheDialogIsNotHidden
 GTEST_FILTER="-$dialog_test" ctest --test-dir "$ROOT/build/x86" --output-on-failure
 for attempt in 1 2 3 4 5; do
   i386_stop
-  "$I386_BIN/wineserver" -w >/dev/null 2>&1 || true
   if GTEST_FILTER="$dialog_test" ctest --test-dir "$ROOT/build/x86" -R end_to_end \
     --output-on-failure; then
     break

@@ -131,6 +131,11 @@ i386_prefix() {
   fi
 }
 
+# i386_stop: ends the prefix's Wine session and waits until it has ended, so
+# that what runs next starts a new one.
 i386_stop() {
-  if [[ -n "${WINEPREFIX:-}" ]]; then "$I386_BIN/wineserver" -k >/dev/null 2>&1 || true; fi
+  if [[ -n "${WINEPREFIX:-}" ]]; then
+    "$I386_BIN/wineserver" -k >/dev/null 2>&1 || true
+    "$I386_BIN/wineserver" -w >/dev/null 2>&1 || true
+  fi
 }

@@ -124,9 +124,7 @@ bool TForm1::FormCreate() {
     // The hider begins with an empty hidden list; the excluded list is
     // filled by the load.
     Hider.ClearExcludedPrograms();
-    TriggerSettings defaults;
-    defaults.TriggerKey = kVkEscape;
-    Trigger.SetSettings(defaults);
+    Trigger.SetTriggerKey(kVkEscape);
     LoadSettings();
     if (!RegisterRawInput()) return false;
     SetTrayIcon(platform_.notifyIcon, windows, *this, true);

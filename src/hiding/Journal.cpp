@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "hiding/Journal.h"
-#include "hiding/WindowHider.h"
 #include "platform/LittleEndian.h"
 
 namespace drovaly {
@@ -41,10 +40,6 @@ void AppendJournal(IFileSystem& files, const Hwnd32* windows, int count) {
     PutLe32(head + 4, static_cast<std::uint32_t>(count));
     file->Write(head, sizeof head);
     file->Write(handles.data(), handles.size());
-}
-
-void WindowHider::AppendJournal() {
-    drovaly::AppendJournal(platform_.files, hiddenWindows_.data(), hiddenCount_);
 }
 
 }  // namespace drovaly

@@ -122,7 +122,7 @@ void WindowHider::HideWindows() {
         if (hiding == 0) break;
     }
 
-    AppendJournal();
+    AppendJournal(platform_.files, hiddenWindows_.data(), hiddenCount_);
     windowsHidden_ = 1;
     hideRunning_ = false;
     // From here until the restore, what the hidden programs show is hidden too.

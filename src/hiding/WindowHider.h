@@ -115,8 +115,6 @@ private:
     // What the system reports, and the watch's own looks.
     void OnWindowEvent(std::uint32_t event, Hwnd32 window);
     void OnWatchTick();
-    // Appends the listed handles to the journal next to the executable.
-    void AppendJournal();
     // The name of the record of the hide in progress among the session's
     // values: this copy's executable, so that copies in other folders keep
     // records of their own, as the file beside each did. Asked once a run.

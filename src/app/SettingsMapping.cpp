@@ -13,7 +13,7 @@ void TForm1::SaveSettings() {
     const TriggerSettings& trigger = Trigger.Settings();
     data.triggerKey = trigger.TriggerKey;
     data.triggerKeyText = Edit1.Text();
-    const TEdit* fields[3] = {&Edit3, &Edit4, &Edit5};
+    const std::array<TEdit*, 3> fields = ComboFields();
     for (int k = 0; k < 3; ++k) {
         data.comboKeys[k] = trigger.ComboKeys[k];
         data.comboKeyTexts[k] = fields[k]->Text();
@@ -52,7 +52,7 @@ void TForm1::ApplySettings(const DecodedSettings& decoded) {
         trigger.TriggerKey = data.triggerKey;
         Edit1.SetText(data.triggerKeyText);
     }
-    TEdit* fields[3] = {&Edit3, &Edit4, &Edit5};
+    const std::array<TEdit*, 3> fields = ComboFields();
     const SettingsStage stages[3] = {SettingsStage::ComboKey0, SettingsStage::ComboKey1,
                                      SettingsStage::ComboKey2};
     for (int k = 0; k < 3; ++k) {

@@ -38,20 +38,16 @@ void TForm1::ApplicationEvents2Message(const Msg& msg, bool& /*handled*/) {
     if (msg.message != kWmKeyDown) return;
     const Hwnd32 focus = platform_.keyboard.GetFocus();
     if (focus == 0) return;
-    // The key fields: the single key's, then the combination's three slots.
-    TEdit* const fields[4] = {&Edit1, &Edit3, &Edit4, &Edit5};
-    int index = 0;
-    while (index < 4 && fields[index]->Handle() != focus) ++index;
-    if (index == 4) return;
-    TEdit* field = fields[index];
-    const int slot = index - 1;  // -1: the single key
+    int slot = -1;  // the single key's field, then the combination's
+    while (slot < 3 && KeyField(slot).Handle() != focus) ++slot;
+    if (slot == 3) return;
     const auto key = static_cast<VirtualKey>(static_cast<std::uint32_t>(msg.wParam));
     if (slot < 0) {
         Trigger.SetTriggerKey(key);
     } else {
         Trigger.SetComboKey(slot, key);
     }
-    field->SetText(platform_.keyboard.KeyName(msg.lParam));
+    KeyField(slot).SetText(platform_.keyboard.KeyName(msg.lParam));
     platform_.keyboard.SetFocus(Button3.Handle());
 }
 
@@ -60,20 +56,14 @@ void TForm1::Button4Click() {
     Trigger.SetTriggerKey(0);
 }
 
-void TForm1::Button5Click() {
-    Edit3.SetText(texts::kNone);
-    Trigger.SetComboKey(0, 0);
+void TForm1::ClearComboKey(int slot) {
+    ComboFields()[static_cast<std::size_t>(slot)]->SetText(texts::kNone);
+    Trigger.SetComboKey(slot, 0);
 }
 
-void TForm1::Button6Click() {
-    Edit4.SetText(texts::kNone);
-    Trigger.SetComboKey(1, 0);
-}
-
-void TForm1::Button7Click() {
-    Edit5.SetText(texts::kNone);
-    Trigger.SetComboKey(2, 0);
-}
+void TForm1::Button5Click() { ClearComboKey(0); }
+void TForm1::Button6Click() { ClearComboKey(1); }
+void TForm1::Button7Click() { ClearComboKey(2); }
 
 void TForm1::ComboBox1Change() {
     if (Trigger.SetMouseAction(ComboBox1.ItemIndex())) {

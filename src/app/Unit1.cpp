@@ -49,7 +49,7 @@ TForm1::TForm1(Platform platform)
     Place(Label5, &GroupBox1, {386, 80, 6, 12}, -1);
     Label5.Caption = texts::kPlus;
     Place(Edit5, &GroupBox1, {400, 76, 89, 21}, 5, 13);
-    for (TEdit* slot : {&Edit3, &Edit4, &Edit5}) {
+    for (TEdit* slot : ComboFields()) {
         slot->ReadOnly = true;
         slot->SetText(texts::kNone);
     }

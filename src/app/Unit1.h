@@ -163,6 +163,14 @@ private:
     void ApplySettings(const DecodedSettings& decoded);
     // The restore's password question: the dialog, and the password of Edit2.
     bool ConfirmPassword();
+    // The key fields: the combination's slots 0 to 2 (Edit3 to Edit5), and
+    // with slot -1 the single key's (Edit1).
+    std::array<TEdit*, 3> ComboFields() { return {&Edit3, &Edit4, &Edit5}; }
+    TEdit& KeyField(int slot) {
+        return slot < 0 ? Edit1 : *ComboFields()[static_cast<std::size_t>(slot)];
+    }
+    // Empties the combination's slot and its field.
+    void ClearComboKey(int slot);
 
     Platform platform_;
 };

@@ -59,20 +59,5 @@ trap 'i386_stop; stop_xvfb; release_readonly_view' EXIT
 mount_readonly_view "$ROOT/build/x86/readonly/source" "$ROOT/build/x86/readonly/view"
 peer="$ROOT/build/x64/bin"
 export DROVALY_PEER_FOLDER="Z:${peer//\//\\}"
-# Wine's 32-bit open-file dialog under qemu now and then never opens: a
-# program that does nothing but open it and cancel it hangs in about one new
-# Wine session in three, whatever its folder. The test that adds a program
-# through the dialog runs on its own, in a new session each time, up to five
-# times; a fault of Drovaly's fails all five.
-dialog_test=Settings.AProgramAddedThroughTheDialogIsNotHidden
-GTEST_FILTER="-$dialog_test" ctest --test-dir "$ROOT/build/x86" --output-on-failure
-for attempt in 1 2 3 4 5; do
-  i386_stop
-  if GTEST_FILTER="$dialog_test" ctest --test-dir "$ROOT/build/x86" -R end_to_end \
-    --output-on-failure; then
-    break
-  fi
-  if ((attempt == 5)); then exit 1; fi
-  echo "note: $dialog_test failed in this Wine session; once more in a new one"
-done
+ctest --test-dir "$ROOT/build/x86" --output-on-failure
 echo "i686 Windows tests: $((SECONDS - x86_started)) s"

@@ -22,7 +22,10 @@ i386_setup() {
   local version
   version="$(dpkg-query -W -f='${Version}' wine64)"
   local ready="$I386_ROOT/.drovaly-ready"
-  if [[ -f "$ready" && "$(cat "$ready")" == "$version" ]]; then return 0; fi
+  if [[ -f "$ready" && "$(cat "$ready")" == "$version" ]]; then
+    i386_shims
+    return 0
+  fi
   local started=$SECONDS
   echo "== setting up the i386 Wine $version under qemu-i386 (once; kept in $I386_ROOT)"
 
@@ -96,13 +99,23 @@ EOF
 exec env LD_PRELOAD="$I386_BIN/wsmem.so" WINE_QEMU_GUEST_BASE=0x10000 /usr/lib/wine/wineserver64 "\$@"
 EOF
   chmod +x "$I386_BIN"/wine "$I386_BIN"/wineserver
-  # Two preload shims for qemu 7.2's faults (see their sources).
-  gcc -m32 -shared -fPIC -nostdlib -O2 -fno-stack-protector -o "$I386_BIN"/qemufix.so \
-    "$ROOT/tools/wine-i386/qemufix.c"
-  gcc -O2 -shared -fPIC -o "$I386_BIN"/wsmem.so "$ROOT/tools/wine-i386/wsmem.c" -ldl
+  i386_shims
 
   echo "$version" >"$ready"
   echo "i386 Wine ready in $((SECONDS - started)) s ($(du -sh "$I386_ROOT" | cut -f1))"
+}
+
+# i386_shims: the two preload shims for qemu 7.2's faults (see their
+# sources), built again whenever a source is newer than its build.
+i386_shims() {
+  local src="$ROOT/tools/wine-i386"
+  if [[ ! "$I386_BIN/qemufix.so" -nt "$src/qemufix.c" ]]; then
+    gcc -m32 -shared -fPIC -nostdlib -O2 -fno-stack-protector -o "$I386_BIN"/qemufix.so \
+      "$src/qemufix.c"
+  fi
+  if [[ ! "$I386_BIN/wsmem.so" -nt "$src/wsmem.c" ]]; then
+    gcc -O2 -shared -fPIC -o "$I386_BIN"/wsmem.so "$src/wsmem.c" -ldl
+  fi
 }
 
 # i386_prefix DIR: a 64-bit prefix with its WoW64 half, made by the private

@@ -37,8 +37,8 @@ void TForm1::NewWndProc(TMessage& message) {
             // A hidden program's "save your changes?" window must be seen, and
             // no window nobody can see may hold up the logoff: the watch stops
             // at once, and starts again if the end is called off.
-            if (message.Msg == kWmQueryEndSession) Hider.StopWatch();
-            if (message.Msg == kWmEndSession && message.WParam == 0) Hider.StartWatch();
+            if (message.Msg == kWmQueryEndSession) Hider.EndOfSessionAsked();
+            if (message.Msg == kWmEndSession && message.WParam == 0) Hider.EndOfSessionCalledOff();
             // The session ends with the program: a helper putting a desk
             // back stops too.
             if (message.Msg == kWmEndSession && message.WParam != 0) Hider.Shutdown();

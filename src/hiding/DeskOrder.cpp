@@ -52,6 +52,25 @@ std::vector<Hwnd32> WaitForShows(IDesktop& desktop, const std::vector<Hwnd32>& w
     return shown;
 }
 
+// A hide began while the focus was being given: the window may have been
+// hidden before its activation came, and the user's keys would go to a window
+// nobody sees. Once the hide's request has reached it, the system moves the
+// focus off a window it hides; one hidden first and activated after keeps it,
+// and it goes to the shell's desktop, where a hide leaves it. Waits only as
+// long as no further toggle begins.
+void KeepFocusOffHiddenWindow(IDesktop& desktop, Hwnd32 focus, const ToggleGeneration& generation) {
+    const std::uint32_t hide = generation.load();
+    for (int pause = 0; pause < kFocusHidePauses && generation.load() == hide; ++pause) {
+        if (desktop.GetForegroundWindow() != focus) return;
+        if (!desktop.IsWindowVisible(focus)) {
+            const Hwnd32 shell = desktop.ShellWindow();
+            if (shell != 0 && generation.load() == hide) desktop.SetForegroundWindow(shell);
+            return;
+        }
+        desktop.Pause(kDeskOrderPause);
+    }
+}
+
 // Gives the focus back. Activation brings a window to the top of its band,
 // carried out by the window's own thread, later than the foreground changes
 // hands, or (under Wine) not at all. Where the window was on top of its band
@@ -62,7 +81,13 @@ std::vector<Hwnd32> WaitForShows(IDesktop& desktop, const std::vector<Hwnd32>& w
 bool GiveFocusBack(IDesktop& desktop, Hwnd32 focus, const std::vector<Hwnd32>& band,
                    const ToggleGeneration& generation, std::uint32_t mine) {
     if (generation.load() != mine) return false;
-    if (desktop.GetForegroundWindow() == focus || !desktop.SetForegroundWindow(focus)) return true;
+    if (desktop.GetForegroundWindow() == focus || !desktop.SetForegroundWindow(focus)) {
+        return generation.load() == mine;
+    }
+    if (generation.load() != mine) {
+        KeepFocusOffHiddenWindow(desktop, focus, generation);
+        return false;
+    }
     if (band.empty() || band.front() == focus) return true;
     for (int pause = 0; pause < kRaisePauses; ++pause) {
         if (generation.load() != mine) return false;

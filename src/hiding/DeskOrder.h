@@ -26,6 +26,10 @@ inline constexpr int kDeskOrderPauses = 300;
 // its own thread, where that raise would change the stacking (the window was
 // below another of its band at the trigger).
 inline constexpr int kRaisePauses = 10;
+// How long, at most, it waits for a window it activated as a hide began to
+// be hidden by that hide: the hide's first requests, then the window's own
+// thread carrying its request out.
+inline constexpr int kFocusHidePauses = 200;
 // How many times the stacking is looked at and put right at most.
 inline constexpr int kDeskOrderRounds = 3;
 

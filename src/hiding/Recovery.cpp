@@ -1,5 +1,6 @@
 // The record of the hide in progress, kept while windows are hidden, and the
 // recovery at start of the windows an ended run left hidden.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,11 +57,12 @@ bool WindowHider::RecoverHiddenWindows() {
         std::u16string name;  // empty: the file of an earlier version
         HiddenRecord record;
         int taken = 0;
+        HiddenRecord left;  // its windows beyond the list
     };
     std::vector<Found> found;
     for (const std::u16string& name : registry.SessionValueNames()) {
         std::string bytes;
-        Found f{name, {}, 0};
+        Found f{name, {}, 0, {}};
         // A damaged record of this copy's own is written over or removed
         // below, as nothing is taken from it.
         if (registry.ReadSessionValue(name, bytes) &&
@@ -86,13 +88,18 @@ bool WindowHider::RecoverHiddenWindows() {
             bytes.append(buffer, read);
         }
         file.reset();
-        Found f{u"", {}, 0};
+        Found f{u"", {}, 0, {}};
         if (DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, f.record)) {
             found.push_back(std::move(f));
         } else {
             files.Delete(kHiddenRecordFile);
         }
     }
+
+    // This copy's own record first: it never holds more than the list, so
+    // all of it fits.
+    std::stable_partition(found.begin(), found.end(),
+                          [this](const Found& f) { return f.name == HiddenRecordName(); });
 
     IDesktop& desktop = platform_.desktop;
     ProcessLooks looks(desktop, excludedPaths_);
@@ -111,8 +118,15 @@ bool WindowHider::RecoverHiddenWindows() {
                 desktop.IsWindow(entry.window) && !desktop.IsWindowVisible(entry.window) &&
                 looks.IdentityOf(entry.window) == entry.identity &&
                 !ContainsHandle(hiddenWindows_.data(), entry.window, count);
-            if (!ours || count >= kHiddenWindowsCapacity) {
+            if (!ours) {
                 if (f.name == HiddenRecordName()) ownTakenWhole = false;
+                continue;
+            }
+            // Beyond the list's entries a window stays in its record, which
+            // keeps only those: it is in one place or the other, and the next
+            // start takes it back.
+            if (count >= kHiddenWindowsCapacity) {
+                f.left.entries.push_back(entry);
                 continue;
             }
             hiddenWindows_[count] = entry.window;
@@ -143,19 +157,30 @@ bool WindowHider::RecoverHiddenWindows() {
         // A key made as an ordinary key outlives a restart, and its records
         // may be of an earlier boot (an entry of an earlier boot never
         // matches a window of this one, above). With nothing taken back from
-        // it, it is made again as one the system discards. Asked only where
-        // there was a record: a start without one asks the key nothing more.
+        // it, it is made again as one the system discards, with the records
+        // of other copies it holds. Asked only where there was a record: a
+        // start without one asks the key nothing more.
         if (!found.empty() && registry.SessionKeyOutlivesRestart()) registry.RemakeSessionKey();
     }
-    // The records whose windows are now in this copy's record go. One none
-    // of whose windows was taken is left alone: a copy in another logon of
-    // the same user may still be running with it.
+    // The records whose windows are now in this copy's record go; one that
+    // kept windows beyond the list holds only those from now on. One none of
+    // whose windows was taken is left alone: a copy in another logon of the
+    // same user may still be running with it.
     if (count == 0 || written) {
-        for (const Found& f : found) {
+        for (Found& f : found) {
             if (f.name.empty()) {
-                files.Delete(kHiddenRecordFile);
-            } else if (f.taken > 0 && f.name != HiddenRecordName()) {
+                // An earlier version's file that kept windows stays whole.
+                if (f.left.entries.empty()) files.Delete(kHiddenRecordFile);
+                continue;
+            }
+            if (f.taken == 0 || f.name == HiddenRecordName()) continue;
+            if (f.left.entries.empty()) {
                 registry.DeleteSessionValue(f.name);
+            } else {
+                // Unchanged when it cannot be written: its windows taken are
+                // then in two records, and a start takes each back once.
+                f.left.passwordRequired = f.record.passwordRequired;
+                registry.WriteSessionValue(f.name, EncodeHiddenRecord(f.left));
             }
         }
     }

@@ -92,6 +92,9 @@ void WindowHider::HideWindows() {
         }
         desktop.ShowWindowAsync(hiddenWindows_[i], kSwHide);
     }
+    // Every first request is out: from here on the watch's events note what
+    // the hidden programs make while the passes run.
+    StartWatchEvents();
 
     platform_.application.ProcessMessages();
 
@@ -130,7 +133,9 @@ void WindowHider::HideWindows() {
 }
 
 void WindowHider::RestoreWindows() {
-    if (hiddenCount_ == 0) return;
+    // The list may have emptied while hidden (every window closed by its
+    // program): the restore still ends the hidden state.
+    if (windowsHidden_ == 0) return;
     if (gate_.asking && gate_.asking()) return;
     // Without a way to confirm the password the windows stay hidden.
     if (passwordRequired_ == 1 && !(gate_.confirm && gate_.confirm())) return;
@@ -193,8 +198,10 @@ void WindowHider::RestoreWindows() {
 }
 
 void WindowHider::Shutdown() {
-    // A helper still putting the desk back stops before its next call.
+    // A helper still putting the desk back stops before its next call, and
+    // no watch starts again, not even at the end of a hide under way.
     toggles_->fetch_add(1);
+    sessionEnding_ = true;
     StopWatch();
 }
 

@@ -33,15 +33,24 @@ struct HiderPlatform {
     IWindowWatch& watch;  // the hidden programs' windows while the desk is hidden
 };
 
-// How the watch spends its looks: a tick every so many milliseconds, looking
-// at every window created since (for a while) and at so many of the hidden
-// windows, in turn; a window asked to hide is asked again only after so many
-// ticks. Where the system reports shows, a tick is only a safety net.
+// How the watch spends its looks, in milliseconds of the system's clock
+// whatever the pace of its ticks: a tick every kWatchTick, looking at every
+// window a hidden program made in the last kWatchNewWindowSpan and at
+// kWatchLooksPerTick of the listed windows, in turn. A window is asked to hide
+// again on a tick only kWatchAskAgainAfter after its last ask; a show the
+// system reports is answered at once, kWatchShowAnswers times per
+// kWatchShowAnswerSpan at most, and beyond that at the ticks' pace, so that a
+// program that shows its window again at each hide cannot make the watch
+// spin. Where the system reports shows, a tick is only a safety net.
 inline constexpr std::uint32_t kWatchTick = 50;
 inline constexpr std::uint32_t kWatchTickWithShowEvents = 1000;
 inline constexpr int kWatchLooksPerTick = 30;
-inline constexpr int kWatchNewWindowTicks = 40;
-inline constexpr int kWatchAskAgainTicks = 10;
+inline constexpr std::uint32_t kWatchNewWindowSpan = 2000;
+inline constexpr std::uint32_t kWatchAskAgainAfter = 500;
+inline constexpr int kWatchShowAnswers = 3;
+inline constexpr std::uint32_t kWatchShowAnswerSpan = 1000;
+// New windows followed at once; more are left to the passes and the ticks.
+inline constexpr int kWatchNewWindowsCapacity = 1024;
 
 // How a restore asks for the password; the main window answers.
 struct PasswordGate {
@@ -91,13 +100,18 @@ public:
 
     // --- the watch, from the end of a hide until its restore begins ----------
     // While the desk is hidden, a window of a hidden program (a process of
-    // which the hide hid a window) that becomes visible is listed, recorded
-    // and hidden again: a window the hide hid and its program shows again,
-    // and a new window of such a program.
-    void StartWatch();
-    // The watch ends, for the restore or the end of the session.
-    void StopWatch();
-    bool Watching() const { return watch_.on; }
+    // which the hide hid a window, by id and creation time) that becomes
+    // visible is listed, recorded and hidden again: a window the hide hid and
+    // its program shows again, and a new window of such a program, made from
+    // the hide's first requests on. Drovaly's own windows are left alone.
+    // The listed windows that no longer exist are dropped from the list.
+    bool Watching() const { return watch_.phase == Watch::Phase::On; }
+    // The end of the Windows session is asked: the watch stops at once, and
+    // does not start (not even at the end of a hide under way) until the end
+    // is called off. A hidden program's "save your changes?" window must be
+    // seen, and no window nobody sees may hold up the logoff.
+    void EndOfSessionAsked();
+    void EndOfSessionCalledOff();
     bool IsExcludedWindow(Hwnd32 window);
     // Whether the restore asks for the password; the record keeps it.
     void SetPasswordRequired(bool required);
@@ -112,6 +126,11 @@ private:
     // False when it could not be written.
     bool WriteHiddenRecord();
     void DeleteHiddenRecord();
+    // The watch: its events from the hide's first requests on (new windows
+    // noted until the hide's end), its whole work from the hide's end.
+    void StartWatchEvents();
+    void StartWatch();
+    void StopWatch();
     // What the system reports, and the watch's own looks.
     void OnWindowEvent(std::uint32_t event, Hwnd32 window);
     void OnWatchTick();
@@ -123,25 +142,42 @@ private:
     // A window seen visible while watched (shown: the system reported its
     // show): listed and asked to hide.
     void HideWatchedWindow(Hwnd32 window, bool shown);
-    // Asks the listed window at index to hide, while its handle is still its
-    // program's: at each reported show, and otherwise unless it was asked a
-    // moment ago.
+    // Asks the listed window at index to hide, while it is still its hidden
+    // program's, by identity: at a reported show, within the bound of
+    // answers, and otherwise unless it was asked a moment ago.
     void AskWatchedToHide(int index, bool shown);
     bool IsHiddenProgram(std::uint32_t processId);
+    // Drops the list entries at the indexes given (ascending), keeping the
+    // order of the rest, and records the list.
+    void DropListEntries(const std::vector<int>& indexes);
+    // Drops every entry whose window no longer exists.
+    void DropGoneWindows();
 
     struct Watch {
-        bool on = false;
+        // Off; Noting: the events are on during a hide, new windows noted
+        // for the watch to come; On: from the hide's end to the restore.
+        enum class Phase { Off, Noting, On };
+        Phase phase = Phase::Off;
+        bool eventsOn = false;
         bool showEvents = false;  // the system reports shows: ticks are a safety net
+        // The hidden programs, each by its whole identity.
         std::vector<WindowIdentity> programs;
+        // Opened once a look needs them and held until the watch ends, so
+        // that no id of a looked-at process passes to another meanwhile.
         std::unique_ptr<ProcessLooks> looks;
         struct Created {
             Hwnd32 window;
-            int ticksLeft;
+            std::uint32_t madeAt;
         };
         std::vector<Created> created;  // new windows of hidden programs, not yet visible
-        std::vector<int> askedAt;      // beside each list entry, the tick of its last ask
-        int ticks = 0;
-        int next = 0;  // the list entry the next tick looks at first
+        struct Asks {
+            bool asked = false;
+            std::uint32_t lastAt = 0;     // the last request
+            std::uint32_t answersAt = 0;  // the start of the span of answered shows
+            int answers = 0;              // requests within that span
+        };
+        std::vector<Asks> asks;  // beside each list entry
+        int next = 0;            // the list entry the next tick looks at first
     };
 
     HiderPlatform platform_;
@@ -166,6 +202,8 @@ private:
     std::optional<std::u16string> hiddenRecordName_;
     bool recordFailureTold_ = false;
     bool recordFailurePending_ = false;  // told after the next restore
+    // The end of the session is asked, or the program ends: no watch starts.
+    bool sessionEnding_ = false;
     Watch watch_;
 };
 

@@ -6,6 +6,8 @@
 
 namespace drovaly {
 
+inline constexpr std::uint32_t kWsVisible = 0x10000000;  // WS_VISIBLE
+
 // The window-manager and process queries used on other programs' windows.
 // Text comes back as code page 932 bytes.
 class IDesktop {
@@ -20,6 +22,9 @@ public:
 
     virtual bool IsWindow(Hwnd32 window) = 0;
     virtual bool IsWindowVisible(Hwnd32 window) = 0;
+    // The window's style bits, kWsVisible among them (for a top-level
+    // window, whether it is visible); 0 when the window is gone. One question
+    // that answers both.
     virtual std::uint32_t GetWindowStyle(Hwnd32 window) = 0;
 
     // Copies at most capacity - 1 bytes of the title and a terminating zero into
@@ -61,6 +66,9 @@ public:
     // The window that has the keyboard focus, the user's window in front; 0
     // when there is none.
     virtual Hwnd32 GetForegroundWindow() = 0;
+    // The shell's desktop window, which has the focus when no other window
+    // has it; 0 when no shell runs.
+    virtual Hwnd32 ShellWindow() = 0;
     // Whether the window is in the topmost band of the Z-order.
     virtual bool IsTopmost(Hwnd32 window) = 0;
 

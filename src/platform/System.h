@@ -12,7 +12,8 @@ public:
     using Handle = std::uintptr_t;  // 0: none
     // Creates the mutex, or opens it when it exists; 0 on failure. existed
     // tells, in the same step, whether it was there already, also under the
-    // name that earlier versions' ANSI call gave it where that differs.
+    // name that earlier versions' ANSI call gave it where that differs; a
+    // name refused to this copy (an elevated copy's mutex) was there.
     virtual Handle Create(const std::string& name, bool& existed) = 0;
     virtual void Close(Handle handle) = 0;
 };
@@ -46,8 +47,8 @@ public:
     // a restart (made so by hand, or by another program): its values may be
     // of an earlier boot.
     virtual bool SessionKeyOutlivesRestart() = 0;
-    // Removes the session's key with its values; the next write makes it
-    // again, as a key the system discards at restart.
+    // Makes the session's key again as a key the system discards at
+    // restart, with the binary values it holds (other copies' records).
     virtual void RemakeSessionKey() = 0;
 };
 

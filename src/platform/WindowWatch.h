@@ -24,6 +24,10 @@ public:
     // replaces the first.
     virtual void StartTicks(std::uint32_t interval, std::function<void()> tick) = 0;
     virtual void StopTicks() = 0;
+
+    // The system's clock in milliseconds (it wraps after 49.7 days): the
+    // watch's waits are in time, whatever the pace of its ticks.
+    virtual std::uint32_t Now() = 0;
 };
 
 }  // namespace drovaly

@@ -202,7 +202,7 @@ TEST(WindowHiderAlone, TheRestoreAsksItsGate) {
         fakes::FakeRegistry registry;
         fakes::FakeModule module;
         fakes::FakeMessageBoxes boxes;
-        fakes::FakeWindowWatch watch;
+        fakes::FakeWindowWatch watch{desktop};
         int questions = 0;
         WindowHider hider(
             HiderPlatform{desktop, application, files, registry, module, boxes, watch},
@@ -453,28 +453,39 @@ TEST(HideRestore, EveryWaitOfTheHelperGivesUpAtTheNextHide) {
     struct Row {
         const char* name;
         void (*arrange)(Desk&, const std::function<void()>& hide);
+        // The hide begins while the helper gives the focus: the helper may
+        // look, and moves the focus off a window that hide hid.
+        bool duringActivation;
     } rows[] = {
         {"while the shows are under way",
          [](Desk& d, const std::function<void()>& hide) {
              d.desktop.WindowOf(d.notes).responseDelay = 80;
              d.desktop.At(d.desktop.Now() + 20, hide);
-         }},
-        {"while the raise of the window given the focus is waited for",
+         },
+         false},
+        {"between its last look and the activation of the focus window",
+         [](Desk& d, const std::function<void()>& hide) { d.desktop.beforeForeground = hide; },
+         true},
+        {"right after the activation, while its raise is waited for",
          [](Desk& d, const std::function<void()>& hide) {
              d.desktop.activationRaiseDelay = fakes::kNever;
              d.desktop.onForeground = hide;
-         }},
+         },
+         true},
         {"while the stacking is put right",
          [](Desk& d, const std::function<void()>& hide) {
              d.desktop.showRaises = true;
              d.desktop.WindowOf(d.tool).responseDelay = 0;
              d.desktop.WindowOf(d.chat).responseDelay = 30;  // shown last, on top
              d.desktop.onPlacement = hide;
-         }},
+         },
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Desk d({0, 0, 0, 0, 0}, true);
+        const Hwnd32 shell = d.desktop.AddWindow({0xE0, fakes::kWsPopup, "Program Manager"});
+        d.desktop.shellWindow = shell;
         std::size_t activationsBefore = 0;
         int placementsBefore = 0;
         int callsAfterTheHide = 0;
@@ -484,6 +495,7 @@ TEST(HideRestore, EveryWaitOfTheHelperGivesUpAtTheNextHide) {
             hidden = true;
             d.desktop.onForeground = nullptr;
             d.desktop.onPlacement = nullptr;
+            d.desktop.beforeForeground = nullptr;
             activationsBefore = d.desktop.activations.size();
             placementsBefore = d.desktop.placements;
             d.hider.ToggleWindows();
@@ -492,9 +504,21 @@ TEST(HideRestore, EveryWaitOfTheHelperGivesUpAtTheNextHide) {
         d.hider.ToggleWindows();  // the restore
         d.desktop.RunDetachedJobs();
         ASSERT_TRUE(hidden) << "the hide did not begin during that wait";
-        EXPECT_EQ(d.desktop.Calls(), callsAfterTheHide) << "the helper went on after the hide";
-        EXPECT_EQ(d.desktop.activations.size(), activationsBefore)
-            << "a window was activated after the hide began";
+        if (row.duringActivation) {
+            // What the helper activated after the hide began: the window it
+            // was giving the focus, then at most the shell's desktop.
+            for (std::size_t i = activationsBefore; i < d.desktop.activations.size(); ++i) {
+                const Hwnd32 w = d.desktop.activations[i];
+                EXPECT_TRUE(w == d.browser || w == shell) << "activated after the hide: " << w;
+            }
+            const Hwnd32 focus = d.desktop.GetForegroundWindow();
+            EXPECT_TRUE(focus == 0 || d.desktop.Visible(focus))
+                << "the focus was left on a window the hide hid";
+        } else {
+            EXPECT_EQ(d.desktop.Calls(), callsAfterTheHide) << "the helper went on after the hide";
+            EXPECT_EQ(d.desktop.activations.size(), activationsBefore)
+                << "a window was activated after the hide began";
+        }
         EXPECT_EQ(d.desktop.placements, placementsBefore)
             << "a window was placed after the hide began";
         EXPECT_EQ(d.hider.WindowsHidden(), 1);

@@ -13,6 +13,8 @@
 #include "fakes/FakeServices.h"
 #include "fakes/HiddenRecords.h"
 #include "hiding/HiddenRecord.h"
+#include "hiding/WindowSelection.h"
+#include "hiding/WindowHider.h"
 
 namespace drovaly {
 namespace {
@@ -117,6 +119,59 @@ TEST(Recovery, ARecordThatOutlivedARestartShowsNothing) {
         EXPECT_FALSE(f.desktop.Visible(shown)) << "the first trigger did not hide the desk";
         EXPECT_FALSE(f.desktop.Visible(window));
         EXPECT_EQ(f.desktop.CountRequests(kSwShowNa), 0);
+    }
+}
+
+// Records of more windows than the list holds (two copies' runs ended with
+// their desks hidden): the windows that do not fit stay in their record,
+// which holds only those, and the next start takes them back. No window is
+// in neither.
+TEST(Recovery, WindowsBeyondTheListStayInTheirRecordForTheNextStart) {
+    fakes::HiderOnFakes f;
+    f.desktop.AddProcess(1, "C:\\apps\\many.exe");
+    const WindowIdentity owner{1, 1001};
+    // Another copy's record, named to come first among the session's values.
+    const std::u16string otherName = u"A:\\old\\Drovaly.exe";
+    HiddenRecord own, other;
+    for (HiddenRecord* record : {&own, &other}) {
+        for (int i = 0; i < 700; ++i) {
+            const Hwnd32 window = f.desktop.AddWindow({1, fakes::kWsCaption, "x", false});
+            record->entries.push_back({window, owner, kEntryHidden});
+        }
+    }
+    f.registry.sessionValues[kRecordName] = EncodeHiddenRecord(own);
+    f.registry.sessionValues[otherName] = EncodeHiddenRecord(other);
+    f.Begin();
+    ASSERT_EQ(f.hider.HiddenCount(), kHiddenWindowsCapacity);
+    const std::vector<Hwnd32> listed = fakes::ListedWindows(f.hider);
+    for (const HiddenRecordEntry& e : own.entries) {
+        EXPECT_TRUE(ContainsHandle(listed.data(), e.window, kHiddenWindowsCapacity))
+            << "a window of this copy's own record was not taken back";
+    }
+    HiddenRecord left;
+    ASSERT_TRUE(
+        DecodeHiddenRecord(f.registry.sessionValues[otherName], kHiddenWindowsCapacity, left))
+        << "the other record went, with windows in no list";
+    EXPECT_EQ(left.entries.size(), 700u + 700u - kHiddenWindowsCapacity);
+    for (const HiddenRecordEntry& e : other.entries) {
+        const bool inList = ContainsHandle(listed.data(), e.window, kHiddenWindowsCapacity);
+        const bool inRecord =
+            std::any_of(left.entries.begin(), left.entries.end(),
+                        [&](const HiddenRecordEntry& l) { return l.window == e.window; });
+        EXPECT_NE(inList, inRecord) << "window " << e.window << " in both or in neither";
+    }
+
+    // The trigger shows what was taken; the next start takes back the rest.
+    f.hider.ToggleWindows();
+    WindowHider next(f.HiderServices(), PasswordGate{});
+    next.RecoverHiddenWindows();
+    EXPECT_EQ(next.HiddenCount(), static_cast<int>(left.entries.size()));
+    EXPECT_EQ(f.registry.sessionValues.count(otherName), 0u);
+    next.ToggleWindows();
+    for (const HiddenRecord* record : {&own, &other}) {
+        for (const HiddenRecordEntry& e : record->entries) {
+            EXPECT_TRUE(f.desktop.Visible(e.window)) << "window " << e.window << " lost";
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "fakes/FakeServices.h"
 #include "fakes/WatchedDesk.h"
+#include "hiding/HiddenRecord.h"
 #include "hiding/WatchEvents.h"
 #include "hiding/WindowHider.h"
 
@@ -47,23 +48,92 @@ TEST(Watch, TheRestoreBringsBackWhatTheWatchHidAboveTheDesk) {
         << "the window found while hidden took the focus";
 }
 
-// A program that shows its window again as soon as it is hidden, or never
-// acts on its hide, gets one request a show and a few a second at most.
-TEST(Watch, AProgramThatKeepsShowingItsWindowDoesNotMakeTheWatchSpin) {
-    Watched w;
-    w.desktop.WindowOf(w.chat).responseDelay = fakes::kNever;
-    w.desktop.SetVisible(w.chat, true);
-    const int before = w.HideRequestsFor(w.chat);
-    for (int tick = 0; tick < 100; ++tick) w.watch.Tick();  // five seconds
-    EXPECT_GE(w.HideRequestsFor(w.chat) - before, 2);
-    EXPECT_LE(w.HideRequestsFor(w.chat) - before, 100 / kWatchAskAgainTicks + 1);
+// The most requests to one window within any second, from the requests'
+// times.
+int MostRequestsInASecond(const FakeDesktop& desktop, Hwnd32 window) {
+    std::vector<std::uint32_t> at;
+    for (const auto& r : desktop.Requests()) {
+        if (r.window == window && r.command == kSwHide) at.push_back(r.at);
+    }
+    int most = 0;
+    for (std::size_t i = 0, j = 0; j < at.size(); ++j) {
+        while (at[j] - at[i] >= 1000) ++i;
+        most = std::max(most, static_cast<int>(j - i + 1));
+    }
+    return most;
+}
 
-    // Where the system reports each show, each is answered with one request.
-    const int reported = w.HideRequestsFor(w.chat);
-    for (int show = 0; show < 5; ++show) w.watch.Report(kShown, w.chat);
-    EXPECT_EQ(w.HideRequestsFor(w.chat) - reported, 5);
-    EXPECT_EQ(w.watch.interval, kWatchTickWithShowEvents)
-        << "with the system reporting shows, the ticks are a safety net";
+// A program that shows its window again as soon as it is hidden, or never
+// acts on its hide, gets a few requests a second at most, whatever the system
+// reports, and its window ends hidden once the program calms.
+TEST(Watch, AProgramThatKeepsShowingItsWindowDoesNotMakeTheWatchSpin) {
+    const int bound = kWatchShowAnswers + static_cast<int>(1000 / kWatchAskAgainAfter);
+    struct Row {
+        const char* name;
+        bool showReported;  // the system reports each show (Windows); not under Wine
+    } rows[] = {{"each show reported", true}, {"no show reported", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Watched w;
+        const std::uint32_t calmAt = w.desktop.Now() + 10000;
+        // The program answers each hide with a show, 1 ms later, for 10 s.
+        w.desktop.onRequest = [&](const FakeDesktop::ShowRequest& request) {
+            if (request.window != w.chat || request.command != kSwHide) return;
+            if (w.desktop.Now() >= calmAt) return;
+            w.desktop.At(w.desktop.Now() + 1, [&] {
+                w.desktop.SetVisible(w.chat, true);
+                if (row.showReported) w.watch.Report(kShown, w.chat);
+            });
+        };
+        const int before = w.HideRequestsFor(w.chat);
+        w.desktop.SetVisible(w.chat, true);
+        if (row.showReported) w.watch.Report(kShown, w.chat);
+        w.watch.Run(12000);
+        const int requests = w.HideRequestsFor(w.chat) - before;
+        EXPECT_GE(requests, 10) << "the window was left visible";
+        EXPECT_LE(MostRequestsInASecond(w.desktop, w.chat), bound);
+        EXPECT_FALSE(w.desktop.Visible(w.chat)) << "still visible once the program calmed";
+    }
+
+    // A program that never acts on its hide is asked again now and then.
+    Watched w;
+    w.desktop.WindowOf(w.mail).responseDelay = fakes::kNever;
+    w.desktop.SetVisible(w.mail, true);
+    const int before = w.HideRequestsFor(w.mail);
+    w.watch.Run(5000);
+    EXPECT_GE(w.HideRequestsFor(w.mail) - before, 2);
+    EXPECT_LE(w.HideRequestsFor(w.mail) - before, static_cast<int>(5000 / kWatchAskAgainAfter) + 1);
+    // Where the system reports shows, the ticks are a safety net.
+    w.watch.Report(kShown, w.mail);
+    EXPECT_EQ(w.watch.interval, kWatchTickWithShowEvents);
+}
+
+// The watch's waits are in time: where the system reports shows, its ticks
+// are a second apart, and a new window is still looked at for its span.
+TEST(Watch, ANewWindowIsFollowedForItsSpanWhateverThePaceOfTheTicks) {
+    struct Row {
+        const char* name;
+        bool showEvents;
+        std::uint32_t shownAfter;
+        bool hidden;
+    } rows[] = {
+        {"ticks of 50 ms, shown within the span", false, kWatchNewWindowSpan - 200, true},
+        {"ticks of 50 ms, shown after the span", false, kWatchNewWindowSpan + 500, false},
+        {"ticks of a second, shown within the span", true, kWatchNewWindowSpan - 200, true},
+        {"ticks of a second, shown after the span", true, kWatchNewWindowSpan + 1500, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Watched w;
+        // A show the system reports of another window sets the pace.
+        if (row.showEvents) w.watch.Report(kShown, w.listed);
+        const Hwnd32 window = w.desktop.AddWindowOnTop({1, fakes::kWsCaption, "later", false});
+        w.watch.Report(kCreated, window);
+        w.watch.Run(row.shownAfter);
+        w.desktop.SetVisible(window, true);  // its show is not reported
+        w.watch.Run(row.showEvents ? 1000 : 50);
+        EXPECT_EQ(!w.desktop.Visible(window), row.hidden);
+    }
 }
 
 // Each tick looks at the new windows and at a share of the hidden ones, so
@@ -102,6 +172,160 @@ TEST(Watch, AWindowBeyondTheListIsLeftVisible) {
     f.watch.Tick();
     EXPECT_TRUE(f.desktop.Visible(window));
     EXPECT_EQ(f.hider.HiddenCount(), kHiddenWindowsCapacity);
+}
+
+// Whatever the watch hides, the restore shows: where an id or a handle has
+// passed to another process while the desk was hidden, the watch leaves the
+// window alone, as the restore's identity check would.
+TEST(Watch, WhatTheWatchHidesTheRestoreShowsWhereIdsAndHandlesPassOn) {
+    struct Desk : fakes::HiderOnFakes {
+        Hwnd32 chat = 0, locked = 0;
+        Desk() {
+            desktop.AddProcess(1, "C:\\apps\\chat.exe");
+            // A program this one may not open: known by its id alone.
+            desktop.AddProcess(5, "C:\\apps\\locked.exe", FakeDesktop::Access::CannotOpen);
+            chat = desktop.AddWindow({1});
+            locked = desktop.AddWindow({5});
+            Begin();
+            hider.ToggleWindows();
+        }
+    };
+    struct Row {
+        const char* name;
+        Hwnd32 (*act)(Desk&);  // the window of the case, made visible
+    } rows[] = {
+        {"a program known by its id alone, once its id passed to a new process",
+         [](Desk& d) {
+             // The watch looks at the program first: a new window of its own.
+             const Hwnd32 first = d.desktop.AddWindowOnTop({5});
+             d.watch.Report(kCreated, first);
+             d.watch.Run(100);
+             d.desktop.EndProcess(5);
+             d.desktop.AddProcess(5, "C:\\apps\\other.exe", FakeDesktop::Access::Full, 4242);
+             const Hwnd32 window = d.desktop.AddWindowOnTop({5});
+             d.watch.Report(kCreated, window);
+             d.watch.Run(100);
+             return window;
+         }},
+        {"a program known by its id alone, showing its window again",
+         [](Desk& d) {
+             d.desktop.SetVisible(d.locked, true);
+             d.watch.Report(kShown, d.locked);
+             d.watch.Run(1000);
+             return d.locked;
+         }},
+        {"a listed handle now of a new process with the hidden program's id",
+         [](Desk& d) {
+             d.desktop.EndProcess(1, true);
+             d.desktop.AddProcess(1, "C:\\apps\\chat.exe", FakeDesktop::Access::Full, 777777);
+             d.desktop.SetVisible(d.chat, true);
+             d.watch.Run(1000);
+             d.watch.Report(kShown, d.chat);
+             return d.chat;
+         }},
+        {"a listed handle now another program's window",
+         [](Desk& d) {
+             d.desktop.AddProcess(7, "C:\\apps\\seven.exe");
+             d.desktop.ReassignWindow(d.chat, 7);
+             d.desktop.SetVisible(d.chat, true);
+             d.watch.Report(kShown, d.chat);
+             d.watch.Run(1000);
+             return d.chat;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Desk d;
+        const std::size_t hideRequests = d.desktop.Requests().size();
+        const Hwnd32 window = row.act(d);
+        EXPECT_TRUE(d.desktop.Visible(window)) << "hidden, and no restore would show it";
+        d.hider.ToggleWindows();
+        for (std::size_t i = hideRequests; i < d.desktop.Requests().size(); ++i) {
+            const auto& r = d.desktop.Requests()[i];
+            if (r.command != kSwHide || !d.desktop.Exists(r.window)) continue;
+            EXPECT_TRUE(d.desktop.Visible(r.window))
+                << "the watch hid " << r.window << " and the restore did not show it";
+        }
+    }
+}
+
+// A program that opens and closes a window all day long never fills the
+// list: the windows that are gone leave it and the record, and every new one
+// is hidden, the last as the first. The desk comes back in its order, then
+// what the watch found that still exists.
+TEST(Watch, APopupOpenedAndClosedAllDayNeverFillsTheList) {
+    for (bool destructionReported : {false, true}) {
+        SCOPED_TRACE(destructionReported ? "the system reports each destruction"
+                                         : "no destruction reported (Wine)");
+        Watched w;
+        const Hwnd32 kept = w.NewWindow(1);  // a window the program keeps open
+        int leftVisible = 0;
+        for (int i = 0; i < 3 * kHiddenWindowsCapacity; ++i) {
+            const Hwnd32 popup = w.NewWindow(2, destructionReported);
+            leftVisible += w.desktop.Visible(popup);
+            w.watch.Run(20);
+            w.desktop.DestroyWindow(popup);
+            if (destructionReported) w.watch.Report(fakes::kDestroyed, popup);
+            w.watch.Run(20);
+        }
+        EXPECT_EQ(leftVisible, 0) << "pop-ups stayed visible on the hidden desk";
+        w.watch.Run(2000);  // the ticks go over the whole list
+        EXPECT_EQ(w.Listed(), (std::vector<Hwnd32>{w.chat, w.mail, w.listed, kept}));
+        HiddenRecord record;
+        ASSERT_TRUE(DecodeHiddenRecord(w.registry.sessionValues.begin()->second,
+                                       kHiddenWindowsCapacity, record));
+        std::vector<Hwnd32> recorded;
+        for (const HiddenRecordEntry& e : record.entries) recorded.push_back(e.window);
+        EXPECT_EQ(recorded, w.Listed()) << "the record does not hold what the list holds";
+        const std::size_t before = w.desktop.Requests().size();
+        w.hider.ToggleWindows();
+        std::vector<Hwnd32> shows;
+        for (std::size_t i = before; i < w.desktop.Requests().size(); ++i) {
+            if (w.desktop.Requests()[i].command == kSwShowNa) {
+                shows.push_back(w.desktop.Requests()[i].window);
+            }
+        }
+        EXPECT_EQ(shows, (std::vector<Hwnd32>{w.mail, w.chat, kept}));
+    }
+}
+
+// Every window of a hidden program may close while the desk is hidden: the
+// list empties, the record goes, and the next trigger still ends the hidden
+// state instead of doing nothing for good.
+TEST(Watch, ADeskWhoseWindowsAllClosedIsShownByTheNextTrigger) {
+    Watched w;
+    for (Hwnd32 window : {w.chat, w.mail, w.listed}) w.desktop.DestroyWindow(window);
+    w.watch.Run(1000);
+    EXPECT_EQ(w.hider.HiddenCount(), 0);
+    EXPECT_TRUE(w.registry.sessionValues.empty()) << "a record of nothing stayed";
+    w.hider.ToggleWindows();
+    EXPECT_EQ(w.hider.WindowsHidden(), 0);
+    EXPECT_FALSE(w.watch.EventsOn() || w.watch.TicksOn());
+    const Hwnd32 window = w.desktop.AddWindow({1});
+    w.hider.ToggleWindows();
+    EXPECT_FALSE(w.desktop.Visible(window)) << "the trigger after did not hide";
+}
+
+// Drovaly's own window, open at the trigger and shown again from the tray
+// while the desk is hidden, stays on the screen: the settings can be changed.
+TEST(Watch, DrovalysOwnWindowShownWhileHiddenStaysVisible) {
+    for (bool showReported : {false, true}) {
+        SCOPED_TRACE(showReported ? "its show reported" : "its show not reported");
+        fakes::HiderOnFakes f;
+        f.desktop.AddProcess(1, "C:\\apps\\chat.exe");
+        f.desktop.AddProcess(f.desktop.ownProcessId, "C:\\Drovaly\\Drovaly.exe");
+        f.desktop.AddWindow({1});
+        const Hwnd32 own = f.desktop.AddWindow({f.desktop.ownProcessId});
+        f.Begin();
+        f.hider.ToggleWindows();
+        ASSERT_FALSE(f.desktop.Visible(own));
+        const int requests = f.desktop.CountRequests(kSwHide);
+        f.desktop.SetVisible(own, true);
+        if (showReported) f.watch.Report(kShown, own);
+        f.watch.Run(3000);
+        EXPECT_TRUE(f.desktop.Visible(own));
+        EXPECT_EQ(f.desktop.CountRequests(kSwHide), requests);
+    }
 }
 
 }  // namespace

@@ -138,8 +138,10 @@ bool FakeDesktop::IsWindowVisible(Hwnd32 window) {
 }
 
 std::uint32_t FakeDesktop::GetWindowStyle(Hwnd32 window) {
+    ++calls_;
     Window* w = Find(window);
-    return w == nullptr ? 0 : w->style;
+    if (w == nullptr) return 0;
+    return w->style | (w->visible ? kWsVisible : 0u);
 }
 
 int FakeDesktop::GetWindowTitle(Hwnd32 window, char* buffer, int capacity) {
@@ -263,6 +265,8 @@ bool FakeDesktop::PlaceBelow(Hwnd32 window, Hwnd32 above) {
 bool FakeDesktop::SetForegroundWindow(Hwnd32 window) {
     ++calls_;
     if (!inJob_) ++waitingCallsOnOwnThread_;
+    // A copy: the call may replace the callback.
+    if (auto before = beforeForeground) before();
     if (foregroundRefused || Find(window) == nullptr) return false;
     foreground_ = window;
     activations.push_back(window);

@@ -133,6 +133,10 @@ public:
         ++calls_;
         return foreground_;
     }
+    Hwnd32 ShellWindow() override {
+        ++calls_;
+        return shellWindow;
+    }
     bool IsTopmost(Hwnd32 window) override;
     void RunDetached(std::function<void(IDesktop&)> job) override {
         jobs_.push_back(std::move(job));
@@ -145,6 +149,9 @@ public:
     }
 
     std::uint32_t ownProcessId = 0xD0;  // the process the system itself runs in
+    Hwnd32 shellWindow = 0;             // the shell's desktop window; 0: no shell
+    // Called as SetForegroundWindow begins, before the focus changes hands.
+    std::function<void()> beforeForeground;
 
 private:
     struct Pending {

@@ -155,10 +155,7 @@ public:
         return names;
     }
     bool SessionKeyOutlivesRestart() override { return sessionKeyStable; }
-    void RemakeSessionKey() override {
-        sessionValues.clear();
-        sessionKeyStable = false;
-    }
+    void RemakeSessionKey() override { sessionKeyStable = false; }
     // The machine restarts: a volatile key goes, an ordinary one stays.
     void Restart() {
         if (!sessionKeyStable) sessionValues.clear();
@@ -176,9 +173,11 @@ public:
     }
 };
 
-// The watch's events and ticks, delivered when the test says.
+// The watch's events and ticks, delivered when the test says, on the
+// simulated desktop's clock: a tick comes at its interval of that clock.
 class FakeWindowWatch : public IWindowWatch {
 public:
+    explicit FakeWindowWatch(FakeDesktop& clock) : clock_(clock) {}
     bool StartEvents(std::uint32_t first, std::uint32_t last, ReportFn report) override {
         first_ = first;
         last_ = last;
@@ -190,8 +189,10 @@ public:
     void StartTicks(std::uint32_t interval, std::function<void()> tick) override {
         this->interval = interval;
         tick_ = std::move(tick);
+        nextTickAt_ = clock_.Now() + interval;
     }
     void StopTicks() override { tick_ = nullptr; }
+    std::uint32_t Now() override { return clock_.Now(); }
 
     bool EventsOn() const { return static_cast<bool>(report_); }
     bool TicksOn() const { return static_cast<bool>(tick_); }
@@ -200,17 +201,32 @@ public:
     void Report(std::uint32_t event, Hwnd32 window) {
         if (report_ && event >= first_ && event <= last_) report_(event, window);
     }
-    // One tick of the watch's clock, if it runs.
+    // The clock goes on to the next tick, if the ticks run, and it comes.
     void Tick() {
+        if (!tick_) return;
+        if (nextTickAt_ > clock_.Now()) clock_.Advance(nextTickAt_ - clock_.Now());
+        nextTickAt_ = clock_.Now() + interval;
         if (auto tick = tick_) tick();
+    }
+    // Lets so many milliseconds pass, one at a time, with every tick that
+    // falls in them and everything the desktop has scheduled.
+    void Run(std::uint32_t milliseconds) {
+        for (std::uint32_t ms = 0; ms < milliseconds; ++ms) {
+            clock_.Advance(1);
+            if (!tick_ || clock_.Now() < nextTickAt_) continue;
+            nextTickAt_ = clock_.Now() + interval;
+            if (auto tick = tick_) tick();
+        }
     }
     std::uint32_t interval = 0;
     int eventStarts = 0;
 
 private:
+    FakeDesktop& clock_;
     std::uint32_t first_ = 0, last_ = 0;
     ReportFn report_;
     std::function<void()> tick_;
+    std::uint32_t nextTickAt_ = 0;
 };
 
 // The excluded list as a table row gives it, through the hider's own calls.
@@ -228,7 +244,7 @@ struct EngineOnFakes {
     PosixFileSystem files;
     FakeRegistry registry;
     FakeModule module;
-    FakeWindowWatch watch;
+    FakeWindowWatch watch{desktop};
 
     HiderPlatform HiderServices() {
         return HiderPlatform{desktop, application, files, registry, module, boxes, watch};

@@ -12,6 +12,7 @@
 namespace drovaly::fakes {
 
 inline constexpr std::uint32_t kCreated = 0x8000;
+inline constexpr std::uint32_t kDestroyed = 0x8001;
 inline constexpr std::uint32_t kShown = 0x8002;
 
 // A desk hidden with a chat and a mail program among the hidden ones, and a

@@ -133,6 +133,37 @@ TEST(Watch, WhatAHiddenProgramShowsIsHiddenAndListedAndWhatOthersShowIsLeftAlone
     }
 }
 
+// An end of the session asked while the hide runs (its dispatch step
+// delivers it) keeps the watch off until the end is called off: a hidden
+// program's "save your changes?" window stays on the screen for the logoff.
+TEST(Watch, AnEndOfSessionAskedDuringTheHideKeepsTheWatchOff) {
+    fakes::FormOnFakes f;
+    f.desktop.AddProcess(1, "C:\\apps\\chat.exe");
+    f.desktop.AddWindow({1});
+    ASSERT_TRUE(f.form.FormCreate());
+    f.application.onProcessMessages = [&] {
+        f.application.onProcessMessages = nullptr;
+        f.formWindows.Send(f.form.Handle(), kWmQueryEndSession, 0, 0);
+    };
+    f.form.Hider.ToggleWindows();
+    ASSERT_EQ(f.form.Hider.WindowsHidden(), 1);
+    EXPECT_FALSE(f.watch.EventsOn() || f.watch.TicksOn()) << "the hide's end started the watch";
+    const Hwnd32 save = f.desktop.AddWindowOnTop({1, fakes::kWsCaption, "save?"});
+    f.watch.Report(kCreated, save);
+    f.watch.Report(kShown, save);
+    f.watch.Run(1000);
+    EXPECT_TRUE(f.desktop.Visible(save));
+    // Called off (perhaps in that very window): the watch is back for what
+    // comes next, and leaves the window the user has seen as it is.
+    f.formWindows.Send(f.form.Handle(), kWmEndSession, 0, 0);
+    EXPECT_TRUE(f.watch.EventsOn() && f.watch.TicksOn());
+    const Hwnd32 later = f.desktop.AddWindowOnTop({1});
+    f.watch.Report(kCreated, later);
+    f.watch.Run(1000);
+    EXPECT_FALSE(f.desktop.Visible(later)) << "the watch did not start again";
+    EXPECT_TRUE(f.desktop.Visible(save));
+}
+
 // Nothing is watched while nothing is hidden: no hook, no ticks.
 TEST(Watch, NothingIsWatchedWhileTheDeskIsShown) {
     fakes::FormOnFakes f;

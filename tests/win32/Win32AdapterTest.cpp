@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 // after windows.h
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -348,6 +349,34 @@ TEST(Win32Adapters, CreatingAMutexTellsWhetherItWasThere) {
     mutexes.Close(again);
 }
 
+// A copy whose mutex this one may not open (an elevated copy's, made with a
+// security descriptor that refuses others) runs: the refused name counts as
+// a copy running, never as none.
+TEST(Win32Adapters, AMutexNameRefusedToThisCopyTellsThatACopyRuns) {
+    Win32Mutexes mutexes;
+    const std::string name = "DrovalyRefusedTest" + std::to_string(GetCurrentProcessId());
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:(D;;GA;;;WD)", SDDL_REVISION_1, &descriptor, nullptr));
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    const std::wstring wide(name.begin(), name.end());
+    HANDLE elevated = CreateMutexW(&attributes, FALSE, wide.c_str());
+    LocalFree(descriptor);
+    ASSERT_NE(elevated, nullptr);
+    HANDLE probe = CreateMutexW(nullptr, FALSE, wide.c_str());
+    const DWORD probeError = GetLastError();
+    if (probe != nullptr) CloseHandle(probe);
+    if (probe != nullptr || probeError != ERROR_ACCESS_DENIED) {
+        CloseHandle(elevated);
+        GTEST_SKIP() << "this system does not refuse the name (error " << probeError << ")";
+    }
+    bool existed = false;
+    IMutexes::Handle ours = mutexes.Create(name, existed);
+    EXPECT_TRUE(existed) << "a refused name was taken as no copy running";
+    mutexes.Close(ours);
+    CloseHandle(elevated);
+}
+
 // Earlier versions created the mutex with the ANSI function from the code
 // page 932 bytes, which this Wine reads through code page 1252: a running
 // copy of an earlier version is seen, and sees this one.
@@ -402,10 +431,16 @@ TEST(Win32Adapters, TheSessionKeyTellsWhetherItOutlivesARestart) {
     RegCloseKey(stable);
     {
         Win32Registry registry("Software");
+        // Another copy's record, in the ordinary key.
+        ASSERT_TRUE(registry.WriteSessionValue(u"C:\\b\\Drovaly.exe", "two"));
         EXPECT_TRUE(registry.SessionKeyOutlivesRestart()) << "an ordinary key was not told";
         registry.RemakeSessionKey();
-        ASSERT_TRUE(registry.WriteSessionValue(u"C:\\a\\Drovaly.exe", "one"));
         EXPECT_FALSE(registry.SessionKeyOutlivesRestart()) << "the key made again is not volatile";
+        std::string kept;
+        EXPECT_TRUE(registry.ReadSessionValue(u"C:\\b\\Drovaly.exe", kept) && kept == "two")
+            << "another copy's record went with the key";
+        ASSERT_TRUE(registry.WriteSessionValue(u"C:\\a\\Drovaly.exe", "one"));
+        EXPECT_FALSE(registry.SessionKeyOutlivesRestart());
     }
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Drovaly");
 }

@@ -153,6 +153,8 @@ void Win32Desktop::ShowWindowAsync(Hwnd32 window, int command) {
 
 Hwnd32 Win32Desktop::GetForegroundWindow() { return ToHwnd32(::GetForegroundWindow()); }
 
+Hwnd32 Win32Desktop::ShellWindow() { return ToHwnd32(::GetShellWindow()); }
+
 bool Win32Desktop::IsTopmost(Hwnd32 window) {
     return (GetWindowLongW(ToHwnd(window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }

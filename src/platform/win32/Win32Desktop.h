@@ -19,6 +19,7 @@ public:
     std::uint32_t CurrentProcessId() override;
     void ShowWindowAsync(Hwnd32 window, int command) override;
     Hwnd32 GetForegroundWindow() override;
+    Hwnd32 ShellWindow() override;
     bool IsTopmost(Hwnd32 window) override;
     void RunDetached(std::function<void(IDesktop&)> job) override;
     bool PlaceBelow(Hwnd32 window, Hwnd32 above) override;

@@ -1,5 +1,6 @@
 #include "platform/win32/Win32System.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Text.h"
@@ -23,7 +24,10 @@ struct MutexPair {
 HANDLE CreateTelling(const std::wstring& name, bool& existed) {
     HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
     // Asked at once: the creation sets the last error also when it succeeds.
-    existed = mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+    // A name refused to this copy exists: a copy runs whose mutex this one
+    // may not open (an elevated copy's).
+    const DWORD error = GetLastError();
+    existed = mutex != nullptr ? error == ERROR_ALREADY_EXISTS : error == ERROR_ACCESS_DENIED;
     return mutex;
 }
 
@@ -179,9 +183,17 @@ bool Win32Registry::SessionKeyOutlivesRestart() {
 }
 
 void Win32Registry::RemakeSessionKey() {
+    // A key cannot be made volatile in place: it is deleted and made again,
+    // with the records of other copies it held.
+    std::vector<std::pair<std::u16string, std::string>> kept;
+    for (const std::u16string& name : SessionValueNames()) {
+        std::string bytes;
+        if (ReadSessionValue(name, bytes)) kept.emplace_back(name, std::move(bytes));
+    }
     if (session_ != nullptr) RegCloseKey(session_);
     session_ = nullptr;
-    RegDeleteKeyW(HKEY_CURRENT_USER, kSessionKey);
+    if (RegDeleteKeyW(HKEY_CURRENT_USER, kSessionKey) != ERROR_SUCCESS) return;
+    for (const auto& value : kept) WriteSessionValue(value.first, value.second);
 }
 
 bool Win32Module::ExecutablePath(std::u16string& path) {

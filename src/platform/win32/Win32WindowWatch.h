@@ -18,6 +18,7 @@ public:
     void StopEvents() override;
     void StartTicks(std::uint32_t interval, std::function<void()> tick) override;
     void StopTicks() override;
+    std::uint32_t Now() override { return GetTickCount(); }
 
 private:
     static void CALLBACK OnEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object,

@@ -2,9 +2,10 @@
 # Prints the benchmark figures: the host core's costs per event, per hide and
 # per settings file; under Wine the latency of a hide and a restore beside a
 # minimal program doing the same, the cost of being resident beside a bare
-# program, and the full soak (1,000 cycles over 200 windows; it takes long:
-# DROVALY_SOAK_CYCLES sets fewer). Figures only; nothing passes or fails on a
-# time.
+# program, the full soak (1,000 cycles over 200 windows; it takes long:
+# DROVALY_SOAK_CYCLES sets fewer) and a long day away (10,000 notifications
+# of a hidden program while the desk is hidden; DROVALY_DAY_POPUPS sets
+# fewer). Figures only; nothing passes or fails on a time.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$ROOT/scripts/build.sh"
@@ -34,3 +35,7 @@ echo "== Wine (x86_64): the cost of being resident, beside a bare program"
 echo "== Wine (x86_64): soak, ${DROVALY_SOAK_CYCLES:=1000} cycles over ${DROVALY_SOAK_WINDOWS:=200} windows"
 export DROVALY_SOAK_CYCLES DROVALY_SOAK_WINDOWS
 (cd "$ROOT/build/x64/bin" && wine drovaly_e2e_tests.exe --gtest_filter='Soak.*')
+
+echo "== Wine (x86_64): a day away, ${DROVALY_DAY_POPUPS:=10000} notifications of a hidden program"
+export DROVALY_DAY_POPUPS
+(cd "$ROOT/build/x64/bin" && wine drovaly_e2e_tests.exe --gtest_filter='DayAway.*')

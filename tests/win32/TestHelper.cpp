@@ -12,11 +12,21 @@
 // oldest of the many windows and opens a new one: a program whose windows
 // come and go while they are hidden. WM_APP + 1 shows the window it is sent
 // to again, as a chat program does when a message comes; WM_APP + 2 opens a
-// new window, as a reminder does, and returns its handle. With DROVALY_SHOW_STAMPS in the
-// environment it stamps each hide and show of its windows in that mapping.
+// new window, as a reminder does, and returns its handle. WM_APP + 3 (wParam
+// windows, one every lParam ms) opens captioned pop-ups as a chat program's
+// notifications, each closed 1.5 s after it opened but the last, and shows
+// its first window again with every 40th; WM_APP + 4 does the same with
+// windows owned by its first window. Once the last has lived 1.5 s it writes
+// OUTFILE.churn: how many windows were shown, how many of them were hidden by
+// someone else before they closed (or by now), the worst and the median time
+// from a show to that hide in ms, and the last window's handle. With
+// DROVALY_SHOW_STAMPS in the environment it stamps each hide and show of its
+// windows in that mapping.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,12 +50,110 @@ HWND Make(const wchar_t* title, DWORD style, int x, int y) {
 std::vector<Made>* g_made = nullptr;
 int g_opened = 0;
 ShowStamps* g_stamps = nullptr;
+std::wstring g_outFile;
+
+// Windows shown while someone else hides them: when each was shown, and when
+// it was first hidden after that.
+struct Shown {
+    HWND window;
+    DWORD shownAt;
+    DWORD hiddenAt;  // 0: not yet
+    bool closes;     // a pop-up, closed once it has lived its time
+};
+struct Churn {
+    int total = 0;  // pop-ups to open
+    int opened = 0;
+    bool owned = false;
+    HWND owner = nullptr;
+    std::vector<Shown> live;  // shown and not yet accounted for
+    std::vector<DWORD> delays;
+    int shown = 0;
+    int hidden = 0;
+    HWND last = nullptr;
+    bool done = false;
+};
+Churn g_churn;
+constexpr DWORD kPopupLife = 1500;
+constexpr UINT_PTR kChurnTimer = 7;
+
+void Account(const Shown& s) {
+    ++g_churn.shown;
+    if (s.hiddenAt != 0) {
+        ++g_churn.hidden;
+        g_churn.delays.push_back(s.hiddenAt - s.shownAt);
+    }
+}
+
+void WriteChurn() {
+    std::vector<DWORD> delays = g_churn.delays;
+    std::sort(delays.begin(), delays.end());
+    const std::wstring partial = g_outFile + L".churn.part";
+    FILE* file = _wfopen(partial.c_str(), L"w");
+    if (file == nullptr) return;
+    std::fprintf(file, "shown %d\nhidden %d\nworst %lu\nmedian %lu\nlast %llu\n", g_churn.shown,
+                 g_churn.hidden, delays.empty() ? 0ul : delays.back(),
+                 delays.empty() ? 0ul : delays[delays.size() / 2],
+                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(g_churn.last)));
+    std::fclose(file);
+    MoveFileExW(partial.c_str(), (g_outFile + L".churn").c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+void ChurnStep(HWND timerWindow) {
+    const DWORD now = GetTickCount();
+    // Pop-ups that lived their time close, the others are looked at later.
+    for (auto it = g_churn.live.begin(); it != g_churn.live.end();) {
+        if (now - it->shownAt < kPopupLife) {
+            ++it;
+            continue;
+        }
+        Account(*it);
+        if (it->closes) DestroyWindow(it->window);
+        it = g_churn.live.erase(it);
+    }
+    if (g_churn.opened < g_churn.total) {
+        const int n = ++g_churn.opened;
+        std::wstring title = L"Helper popup " + std::to_wstring(n);
+        HWND popup = CreateWindowExW(0, L"DrovalyTestHelper", title.c_str(),
+                                     WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120 + n % 50, 120, 220, 90,
+                                     g_churn.owned ? g_churn.owner : nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+        const bool last = n == g_churn.total;
+        if (last) g_churn.last = popup;
+        g_churn.live.push_back({popup, GetTickCount(), 0, !last});
+        if (n % 40 == 0 && !g_churn.owned) {
+            ShowWindow(g_churn.owner, SW_SHOWNA);
+            g_churn.live.push_back({g_churn.owner, GetTickCount(), 0, false});
+        }
+    } else if (g_churn.live.empty() && !g_churn.done) {
+        g_churn.done = true;
+        KillTimer(timerWindow, kChurnTimer);
+        WriteChurn();
+    }
+}
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_WINDOWPOSCHANGED && g_stamps != nullptr) {
         const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
         if ((position->flags & SWP_HIDEWINDOW) != 0) drovaly::wintest::Stamp(*g_stamps, false);
         if ((position->flags & SWP_SHOWWINDOW) != 0) drovaly::wintest::Stamp(*g_stamps, true);
+    }
+    if (message == WM_WINDOWPOSCHANGED &&
+        (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW) != 0) {
+        for (Shown& shown : g_churn.live) {
+            if (shown.window == window && shown.hiddenAt == 0) shown.hiddenAt = GetTickCount();
+        }
+    }
+    if (message == WM_TIMER && wParam == kChurnTimer) {
+        ChurnStep(window);
+        return 0;
+    }
+    if ((message == WM_APP + 3 || message == WM_APP + 4) && g_made != nullptr && !g_made->empty() &&
+        g_churn.total == 0) {
+        g_churn.total = static_cast<int>(wParam);
+        g_churn.owned = message == WM_APP + 4;
+        g_churn.owner = g_made->front().window;
+        SetTimer(window, kChurnTimer, static_cast<UINT>(lParam), nullptr);
+        return 0;
     }
     if (message == WM_CLOSE) {
         PostQuitMessage(0);
@@ -78,6 +186,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argc < 2) return 2;
     const std::wstring outFile = argv[1];
+    g_outFile = outFile;
 
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = &Proc;

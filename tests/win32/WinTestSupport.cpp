@@ -541,6 +541,22 @@ std::wstring HiddenRecordName(const std::wstring& exe) {
 
 bool HiddenRecordThere(const std::wstring& exe) { return !HiddenRecordName(exe).empty(); }
 
+std::string HiddenRecordBytes(const std::wstring& exe) {
+    const std::wstring name = HiddenRecordName(exe);
+    HKEY key = nullptr;
+    if (name.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Drovaly", 0, KEY_QUERY_VALUE,
+                                      &key) != ERROR_SUCCESS) {
+        return std::string();
+    }
+    std::string bytes(64 * 1024, '\0');
+    DWORD size = static_cast<DWORD>(bytes.size());
+    const bool read = RegQueryValueExW(key, name.c_str(), nullptr, nullptr,
+                                       reinterpret_cast<BYTE*>(&bytes[0]), &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    bytes.resize(read ? size : 0);
+    return bytes;
+}
+
 void DeleteHiddenRecord(const std::wstring& exe) {
     const std::wstring name = HiddenRecordName(exe);
     HKEY key = nullptr;

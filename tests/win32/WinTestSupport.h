@@ -194,6 +194,8 @@ DWORD ExitThroughTrayMenu(HWND main, ChildProcess& process, bool& menuShown);
 // is there: a value, named after the executable, of the user's session.
 bool HiddenRecordThere(const std::wstring& exe);
 void DeleteHiddenRecord(const std::wstring& exe);
+// The bytes of that record; empty when there is none.
+std::string HiddenRecordBytes(const std::wstring& exe);
 
 // The windows among these as the Z-order has them now, topmost first.
 std::vector<HWND> StackingOf(const std::vector<HWND>& windows);

@@ -105,6 +105,23 @@ TEST_F(EndedRun, WhatAHiddenProgramShowsWhileHiddenIsHiddenAndComesBack) {
     EXPECT_TRUE(IsWindowVisible(started));
 }
 
+// Drovaly's main window, hidden with the desk and opened again from the tray
+// while the desk is hidden, stays on the screen: the settings, and the
+// excluded list, can be changed while hidden.
+TEST_F(EndedRun, TheMainWindowOpenedFromTheTrayWhileHiddenStaysOnTheScreen) {
+    HWND main = session_.Main();
+    ASSERT_TRUE(IsWindowVisible(main));
+    Hide();
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(main); })) << "the hide left the window";
+    PostMessageW(main, WM_USER, 1, WM_LBUTTONDOWN);  // the tray icon's left button
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(main) != FALSE; }))
+        << "the tray did not open the window";
+    PumpFor(milliseconds(2000));
+    EXPECT_TRUE(IsWindowVisible(main)) << "the watch hid Drovaly's own window again";
+    EXPECT_TRUE(Hidden());
+    EXPECT_TRUE(PressUntil(focus_, VK_ESCAPE, [&] { return Shown(); }));
+}
+
 // A kill while the watch has hidden a window loses nothing: the next run's
 // first trigger brings it back with the others.
 TEST_F(EndedRun, AKillAfterTheWatchHidAWindowLosesNothing) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "hiding/ProcessLooks.h"
+#include "hiding/OpenProcesses.h"
 #include "platform/Types.h"
 
 namespace drovaly {
@@ -13,15 +13,15 @@ namespace drovaly {
 // instead of losing them. Unlike the journal it holds one hide only, and with
 // each handle the identity of its owner and what the hide did with it. It
 // lives in a value of the user's session (handles mean nothing after a
-// restart); earlier versions kept it in this file next to the executable,
-// which a start still reads once.
-inline constexpr char kHiddenRecordFile[] = "hidden.dat";
+// restart). Earlier versions kept it in this file next to the executable,
+// which a start still reads once; today's record is never written there.
+inline constexpr char kEarlierRecordFile[] = "hidden.dat";
 
 // What a listed window is to the hide.
 enum : std::uint32_t {
-    kEntryHidden = 1,  // asked to hide: the restore shows it again
-    kEntryFocus = 2,   // had the keyboard focus at the trigger
-    kEntryLate = 4,    // found by a follow-up pass, after the trigger
+    kEntryHidden = 1,        // asked to hide: the restore shows it again
+    kEntryFocus = 2,         // had the keyboard focus at the trigger
+    kEntryAfterTrigger = 4,  // found after the trigger: by a follow-up pass or the watch
 };
 
 struct HiddenRecordEntry {

@@ -1,58 +1,22 @@
-// The record of the hide in progress, kept while windows are hidden, and the
-// recovery at start of the windows an ended run left hidden.
+// The recovery at start of the windows that ended runs left hidden.
+#include "hiding/Recovery.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "hiding/HiddenRecord.h"
-#include "hiding/WindowHider.h"
-#include "hiding/WindowSelection.h"
-#include "texts/Texts.h"
+#include "hiding/OpenProcesses.h"
 
 namespace drovaly {
 
-const std::u16string& WindowHider::HiddenRecordName() {
-    if (!hiddenRecordName_) {
-        std::u16string path;
-        if (!platform_.module.ExecutablePath(path)) path.clear();
-        hiddenRecordName_ = std::move(path);
-    }
-    return *hiddenRecordName_;
-}
-
-bool WindowHider::WriteHiddenRecord() {
-    HiddenRecord record;
-    record.passwordRequired = passwordRequired_ != 0;
-    record.entries.reserve(static_cast<std::size_t>(hiddenCount_));
-    for (int i = 0; i < hiddenCount_; ++i) {
-        record.entries.push_back(
-            HiddenRecordEntry{hiddenWindows_[i], hiddenIdentities_[i], hiddenFlags_[i]});
-    }
-    // One value replaced in one step: a crash at any moment leaves the last
-    // whole record.
-    if (platform_.registry.WriteSessionValue(HiddenRecordName(), EncodeHiddenRecord(record))) {
-        return true;
-    }
-    // Told once a run, once the desk is shown again: a box now would come up
-    // in front of whoever the desk is hidden from.
-    if (!recordFailureTold_) {
-        recordFailureTold_ = true;
-        recordFailurePending_ = true;
-    }
-    return false;
-}
-
-void WindowHider::DeleteHiddenRecord() {
-    platform_.registry.DeleteSessionValue(HiddenRecordName());
-}
-
-bool WindowHider::RecoverHiddenWindows() {
+bool TakeBackEndedRuns(IDesktop& desktop, IRegistry& registry, IFileSystem& files,
+                       const std::vector<std::string>& excludedPaths, HiddenList& list) {
     // Every record of the session's key: one copy runs per logon, and each
     // entry is checked against its window's owner, so the record that a copy
     // in another folder left (a new version unzipped beside the old one, the
     // other architecture's executable) is taken back as well.
-    IRegistry& registry = platform_.registry;
     struct Found {
         std::u16string name;  // empty: the file of an earlier version
         HiddenRecord record;
@@ -75,9 +39,8 @@ bool WindowHider::RecoverHiddenWindows() {
     // cannot be opened now (another program holds it) is left for the next
     // start; one read whole goes once its windows are in the session's
     // record, and a damaged one at once.
-    IFileSystem& files = platform_.files;
     FileError error = FileError::None;
-    if (auto file = files.Open(kHiddenRecordFile, FileAccess::Read, FileCreation::OpenExisting,
+    if (auto file = files.Open(kEarlierRecordFile, FileAccess::Read, FileCreation::OpenExisting,
                                FileShare::None, error)) {
         // A whole record of the largest list is a little over 20 KiB; a larger
         // file cannot be one.
@@ -92,17 +55,17 @@ bool WindowHider::RecoverHiddenWindows() {
         if (DecodeHiddenRecord(bytes, kHiddenWindowsCapacity, f.record)) {
             found.push_back(std::move(f));
         } else {
-            files.Delete(kHiddenRecordFile);
+            files.Delete(kEarlierRecordFile);
         }
     }
 
     // This copy's own record first: it never holds more than the list, so
     // all of it fits.
+    const std::u16string& own = list.RecordName();
     std::stable_partition(found.begin(), found.end(),
-                          [this](const Found& f) { return f.name == HiddenRecordName(); });
+                          [&own](const Found& f) { return f.name == own; });
 
-    IDesktop& desktop = platform_.desktop;
-    ProcessLooks looks(desktop, excludedPaths_);
+    OpenProcesses looks(desktop, excludedPaths);
     int count = 0;
     bool ownTakenWhole = true;  // every entry of this copy's own record was taken
     bool passwordRequired = false;
@@ -116,22 +79,18 @@ bool WindowHider::RecoverHiddenWindows() {
             const bool ours =
                 (entry.flags & kEntryHidden) != 0 && entry.identity.processCreated != 0 &&
                 desktop.IsWindow(entry.window) && !desktop.IsWindowVisible(entry.window) &&
-                looks.IdentityOf(entry.window) == entry.identity &&
-                !ContainsHandle(hiddenWindows_.data(), entry.window, count);
+                looks.IdentityOf(entry.window) == entry.identity && list.IndexOf(entry.window) < 0;
             if (!ours) {
-                if (f.name == HiddenRecordName()) ownTakenWhole = false;
+                if (f.name == own) ownTakenWhole = false;
                 continue;
             }
             // Beyond the list's entries a window stays in its record, which
             // keeps only those: it is in one place or the other, and the next
             // start takes it back.
-            if (count >= kHiddenWindowsCapacity) {
+            if (!list.Add(entry)) {
                 f.left.entries.push_back(entry);
                 continue;
             }
-            hiddenWindows_[count] = entry.window;
-            hiddenIdentities_[count] = entry.identity;
-            hiddenFlags_[count] = entry.flags;
             ++count;
             ++f.taken;
         }
@@ -140,20 +99,16 @@ bool WindowHider::RecoverHiddenWindows() {
 
     bool written = true;
     if (count > 0) {
-        hiddenCount_ = count;
-        windowsHidden_ = 1;
         // What the user locked stays locked: the restore asks as the ended
         // run's would have, and the record says so from its first write.
-        if (passwordRequired) passwordRequired_ = 1;
+        if (passwordRequired) list.SetPasswordRequired(true);
         // Written again only when it changed: when it holds windows of
         // another record, or lost some of its own.
         bool changed = !ownTakenWhole;
-        for (const Found& f : found)
-            changed = changed || (f.taken > 0 && f.name != HiddenRecordName());
-        if (changed) written = WriteHiddenRecord();
-        StartWatch();
+        for (const Found& f : found) changed = changed || (f.taken > 0 && f.name != own);
+        if (changed) written = list.Record();
     } else {
-        DeleteHiddenRecord();
+        list.DeleteRecord();
         // A key made as an ordinary key outlives a restart, and its records
         // may be of an earlier boot (an entry of an earlier boot never
         // matches a window of this one, above). With nothing taken back from
@@ -170,10 +125,10 @@ bool WindowHider::RecoverHiddenWindows() {
         for (Found& f : found) {
             if (f.name.empty()) {
                 // An earlier version's file that kept windows stays whole.
-                if (f.left.entries.empty()) files.Delete(kHiddenRecordFile);
+                if (f.left.entries.empty()) files.Delete(kEarlierRecordFile);
                 continue;
             }
-            if (f.taken == 0 || f.name == HiddenRecordName()) continue;
+            if (f.taken == 0 || f.name == own) continue;
             if (f.left.entries.empty()) {
                 registry.DeleteSessionValue(f.name);
             } else {

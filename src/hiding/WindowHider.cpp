@@ -1,10 +1,12 @@
 // Hide and restore of the other programs' windows.
+#include "hiding/WindowHider.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
 
 #include "hiding/HiddenRecord.h"
-#include "hiding/WindowHider.h"
+#include "hiding/Recovery.h"
 #include "hiding/WindowSelection.h"
 #include "texts/Texts.h"
 
@@ -16,26 +18,39 @@ constexpr std::uint32_t kFollowUpInterval = 100;
 
 }  // namespace
 
+WindowHider::WindowHider(HiderPlatform platform, PasswordGate gate)
+    : platform_(platform),
+      gate_(std::move(gate)),
+      list_(platform.registry, platform.module),
+      watch_(platform.desktop, platform.windowWatch, list_, excludedPaths_) {}
+
 void WindowHider::ToggleWindows() {
     // The hide's one dispatch step can deliver another trigger. A second hide
-    // would rebuild HiddenWindows over handles that are already hidden, and a
+    // would rebuild the list over handles that are already hidden, and a
     // restore would come before the hide has listed everything: drop it.
-    if (hideRunning_) return;
-    if (windowsHidden_ != 0) {
-        RestoreWindows();
-    } else {
-        HideWindows();
+    switch (state_) {
+        case DeskState::Shown:
+            HideWindows();
+            return;
+        case DeskState::Hidden:
+            RestoreWindows();
+            return;
+        case DeskState::Hiding:
+        case DeskState::Restoring:
+            return;
     }
 }
 
 void WindowHider::HideWindows() {
-    hideRunning_ = true;
+    if (state_ != DeskState::Shown) return;
+    state_ = DeskState::Hiding;
     // A helper still putting the desk of the last restore back stops here.
     toggles_->fetch_add(1);
     IDesktop& desktop = platform_.desktop;
     // Each process is looked at once for the whole hide, all passes included.
-    ProcessLooks looks(desktop, excludedPaths_);
+    OpenProcesses processes(desktop, excludedPaths_);
     const Hwnd32 focus = desktop.GetForegroundWindow();
+    list_.Clear();
 
     // Every window is decided and recorded before its hide request: a run
     // that ends from the first request on leaves every hidden window in the
@@ -43,58 +58,52 @@ void WindowHider::HideWindows() {
     // on, the walk is recorded and asked in batches that double in size:
     // one batch up to 16 windows, log2(n / 8) batches beyond.
     struct FirstPass {
-        WindowHider* hider;
-        ProcessLooks* looks;
+        IDesktop* desktop;
+        HiddenList* list;
+        OpenProcesses* processes;
         Hwnd32 focus;
         std::uint32_t self;
-        int listed;  // windows taken by the walk so far
-        int asked;   // of those, the ones whose requests have gone out
+        int asked;  // of the windows listed, the ones whose requests have gone out
         int batch;
         void Decide(Hwnd32 window) {
-            IDesktop& d = hider->platform_.desktop;
-            const std::uint32_t processId = d.GetWindowProcessId(window);
-            const int i = listed++;
-            hider->hiddenIdentities_[i] = looks->IdentityOfProcess(processId);
-            hider->hiddenFlags_[i] = 0;
-            if (!looks->IsExcluded(processId)) {
-                hider->hiddenFlags_[i] = kEntryHidden | (window == focus ? kEntryFocus : 0u);
+            const std::uint32_t processId = desktop->GetWindowProcessId(window);
+            std::uint32_t flags = 0;
+            if (!processes->IsExcluded(processId)) {
+                flags = kEntryHidden | (window == focus ? kEntryFocus : 0u);
             }
-            if (listed - asked >= batch) Ask();
+            list->Add({window, processes->IdentityOfProcess(processId), flags});
+            if (list->Count() - asked >= batch) Ask();
         }
         // Records the list so far, then asks the windows taken since the last
         // batch to hide. This program's own windows are hidden at once when
         // asked, with the activation changes that brings; they wait until
         // every other program's window has been asked.
         void Ask() {
-            hider->hiddenCount_ = listed;
-            hider->WriteHiddenRecord();
-            IDesktop& d = hider->platform_.desktop;
-            for (; asked < listed; ++asked) {
-                if ((hider->hiddenFlags_[asked] & kEntryHidden) == 0) continue;
-                if (hider->hiddenIdentities_[asked].processId == self) continue;
-                d.ShowWindowAsync(hider->hiddenWindows_[asked], kSwHide);
+            list->Record();
+            for (; asked < list->Count(); ++asked) {
+                const HiddenRecordEntry& entry = (*list)[asked];
+                if ((entry.flags & kEntryHidden) == 0 || entry.identity.processId == self) continue;
+                desktop->ShowWindowAsync(entry.window, kSwHide);
             }
             batch *= 2;
         }
-    } first{this, &looks, focus, desktop.CurrentProcessId(), 0, 0, 16};
-    hiddenCount_ = CollectTopLevelWindows(
-        desktop, hiddenWindows_.data(), kHiddenWindowsCapacity,
+    } first{&desktop, &list_, &processes, focus, desktop.CurrentProcessId(), 0, 16};
+    CollectTopLevelWindows(
+        desktop, walk_.data(), kHiddenWindowsCapacity,
         [](void* context, Hwnd32 window) { static_cast<FirstPass*>(context)->Decide(window); },
         &first);
-    if (hiddenCount_ == 0) {
-        hideRunning_ = false;
+    if (list_.Count() == 0) {
+        state_ = DeskState::Shown;
         return;
     }
-    if (first.asked < first.listed) first.Ask();
-    for (int i = 0; i < hiddenCount_; ++i) {
-        if ((hiddenFlags_[i] & kEntryHidden) == 0 || hiddenIdentities_[i].processId != first.self) {
-            continue;
-        }
-        desktop.ShowWindowAsync(hiddenWindows_[i], kSwHide);
+    if (first.asked < list_.Count()) first.Ask();
+    for (const HiddenRecordEntry& entry : list_) {
+        if ((entry.flags & kEntryHidden) == 0 || entry.identity.processId != first.self) continue;
+        desktop.ShowWindowAsync(entry.window, kSwHide);
     }
     // Every first request is out: from here on the watch's events note what
     // the hidden programs make while the passes run.
-    StartWatchEvents();
+    if (!sessionEnding_) watch_.BeginNoting();
 
     platform_.application.ProcessMessages();
 
@@ -103,31 +112,30 @@ void WindowHider::HideWindows() {
     std::array<Hwnd32, kPassListCapacity> pass;
     for (int round = 0; round < kFollowUpPasses; ++round) {
         platform_.application.Sleep(kFollowUpInterval);
-        const int listedBefore = hiddenCount_;
-        int found = CollectTopLevelWindows(desktop, pass.data(), kPassListCapacity);
+        const int listedBefore = list_.Count();
+        const int found = CollectTopLevelWindows(desktop, pass.data(), kPassListCapacity);
         int hiding = 0;
         for (int i = 0; i < found; ++i) {
-            Hwnd32 window = pass[i];
+            const Hwnd32 window = pass[i];
             const std::uint32_t processId = desktop.GetWindowProcessId(window);
-            if (looks.IsExcluded(processId)) continue;
-            if (!ContainsHandle(hiddenWindows_.data(), window, hiddenCount_)) {
-                // A window that cannot be listed is left visible: hidden but
-                // unlisted, no restore could ever show it again.
-                if (hiddenCount_ >= kHiddenWindowsCapacity) continue;
-                hiddenIdentities_[hiddenCount_] = looks.IdentityOfProcess(processId);
-                hiddenFlags_[hiddenCount_] = kEntryHidden | kEntryLate;
-                hiddenWindows_[hiddenCount_++] = window;
+            if (processes.IsExcluded(processId)) continue;
+            // A window that cannot be listed is left visible: hidden but
+            // unlisted, no restore could ever show it again.
+            if (list_.IndexOf(window) < 0 &&
+                !list_.Add({window, processes.IdentityOfProcess(processId),
+                            kEntryHidden | kEntryAfterTrigger})) {
+                continue;
             }
             pass[hiding++] = window;
         }
-        if (hiddenCount_ != listedBefore) WriteHiddenRecord();
+        if (list_.Count() != listedBefore) list_.Record();
         for (int i = 0; i < hiding; ++i) desktop.ShowWindowAsync(pass[i], kSwHide);
         if (hiding == 0) break;
     }
 
-    AppendJournal(platform_.files, hiddenWindows_.data(), hiddenCount_);
-    windowsHidden_ = 1;
-    hideRunning_ = false;
+    const std::vector<Hwnd32> listed = list_.Windows();
+    AppendJournal(platform_.files, listed.data(), static_cast<int>(listed.size()));
+    state_ = DeskState::Hidden;
     // From here until the restore, what the hidden programs show is hidden too.
     StartWatch();
 }
@@ -135,27 +143,33 @@ void WindowHider::HideWindows() {
 void WindowHider::RestoreWindows() {
     // The list may have emptied while hidden (every window closed by its
     // program): the restore still ends the hidden state.
-    if (windowsHidden_ == 0) return;
+    if (state_ != DeskState::Hidden) return;
     if (gate_.asking && gate_.asking()) return;
     // Without a way to confirm the password the windows stay hidden.
-    if (passwordRequired_ == 1 && !(gate_.confirm && gate_.confirm())) return;
+    if (list_.PasswordRequired()) {
+        state_ = DeskState::Restoring;
+        const bool confirmed = gate_.confirm && gate_.confirm();
+        state_ = DeskState::Hidden;
+        if (!confirmed) return;
+    }
     // Every window from here on is the user's to see.
-    StopWatch();
+    watch_.Stop();
     IDesktop& desktop = platform_.desktop;
     const std::uint32_t generation = toggles_->fetch_add(1) + 1;
     // Exactly the windows the hide hid come back, whatever the list says
     // now: a program put on it meanwhile would otherwise lose its windows.
-    ProcessLooks looks(desktop, excludedPaths_);
+    OpenProcesses processes(desktop, excludedPaths_);
     // Every question is asked before the first request: once a window acts on
     // its show, its program keeps the window server busy, and a question asked
     // then waits behind that work and holds up the requests after it. The
     // processes stay open until the last request, so no id changes hands.
+    const int count = list_.Count();
     std::array<bool, kHiddenWindowsCapacity> ours;
-    for (int i = 0; i < hiddenCount_; ++i) {
+    for (int i = 0; i < count; ++i) {
         // A handle that another program's window has taken over since the
         // hide is not ours to show.
-        ours[i] = (hiddenFlags_[i] & kEntryHidden) != 0 &&
-                  looks.IdentityOf(hiddenWindows_[i]) == hiddenIdentities_[i];
+        ours[i] = (list_[i].flags & kEntryHidden) != 0 &&
+                  processes.IdentityOf(list_[i].window) == list_[i].identity;
     }
     // Shown in the state each kept while hidden, and without activation, so
     // that no window takes the focus along the way. The first collection's
@@ -165,21 +179,21 @@ void WindowHider::RestoreWindows() {
     // out, and nothing is left to restack. The windows found after the
     // trigger come last, above the desk.
     DeskOrder order;
-    for (int i = hiddenCount_ - 1; i >= 0; --i) {
-        if (!ours[i] || (hiddenFlags_[i] & kEntryLate) != 0) continue;
-        desktop.ShowWindowAsync(hiddenWindows_[i], kSwShowNa);
-        order.windows.push_back(hiddenWindows_[i]);
-        if ((hiddenFlags_[i] & kEntryFocus) != 0) order.focus = hiddenWindows_[i];
+    for (int i = count - 1; i >= 0; --i) {
+        if (!ours[i] || (list_[i].flags & kEntryAfterTrigger) != 0) continue;
+        desktop.ShowWindowAsync(list_[i].window, kSwShowNa);
+        order.windows.push_back(list_[i].window);
+        if ((list_[i].flags & kEntryFocus) != 0) order.focus = list_[i].window;
     }
     std::reverse(order.windows.begin(), order.windows.end());  // topmost first, as at the trigger
-    for (int i = 0; i < hiddenCount_; ++i) {
-        if (ours[i] && (hiddenFlags_[i] & kEntryLate) != 0) {
-            desktop.ShowWindowAsync(hiddenWindows_[i], kSwShowNa);
+    for (int i = 0; i < count; ++i) {
+        if (ours[i] && (list_[i].flags & kEntryAfterTrigger) != 0) {
+            desktop.ShowWindowAsync(list_[i].window, kSwShowNa);
         }
     }
-    windowsHidden_ = 0;
-    hiddenCount_ = 0;
-    DeleteHiddenRecord();
+    state_ = DeskState::Shown;
+    list_.Clear();
+    list_.DeleteRecord();
     // The stacking and the focus wait for the other programs' threads to
     // have shown their windows, so a helper puts them back. It owns what it
     // uses: it may outlast this run.
@@ -191,10 +205,26 @@ void WindowHider::RestoreWindows() {
     }
     // A record that could not be written is told now that the desk is back,
     // never in front of whoever it was hidden from.
-    if (recordFailurePending_) {
-        recordFailurePending_ = false;
-        TellUser(platform_.messageBoxes, texts::kRecordFailed);
+    if (list_.FailureToTell()) TellUser(platform_.messageBoxes, texts::kRecordFailed);
+}
+
+void WindowHider::StartWatch() {
+    if (state_ != DeskState::Hidden || sessionEnding_) {
+        watch_.Stop();
+        return;
     }
+    watch_.Start();
+}
+
+void WindowHider::EndOfSessionAsked() {
+    sessionEnding_ = true;
+    watch_.Stop();
+}
+
+void WindowHider::EndOfSessionCalledOff() {
+    sessionEnding_ = false;
+    // A hide under way starts the watch at its end.
+    if (state_ == DeskState::Hidden) StartWatch();
 }
 
 void WindowHider::Shutdown() {
@@ -202,14 +232,14 @@ void WindowHider::Shutdown() {
     // no watch starts again, not even at the end of a hide under way.
     toggles_->fetch_add(1);
     sessionEnding_ = true;
-    StopWatch();
+    watch_.Stop();
 }
 
 void WindowHider::SetPasswordRequired(bool required) {
-    if (passwordRequired_ == (required ? 1 : 0)) return;
-    passwordRequired_ = required ? 1 : 0;
+    if (list_.PasswordRequired() == required) return;
+    list_.SetPasswordRequired(required);
     // The record says whether the restore of a later run must ask.
-    if (hiddenCount_ > 0) WriteHiddenRecord();
+    if (list_.Count() > 0) list_.Record();
 }
 
 bool WindowHider::RemoveExcludedProgram(int index) {
@@ -218,9 +248,16 @@ bool WindowHider::RemoveExcludedProgram(int index) {
     return true;
 }
 
-bool WindowHider::IsExcludedWindow(Hwnd32 window) {
-    ProcessLooks looks(platform_.desktop, excludedPaths_);
-    return looks.IsExcluded(platform_.desktop.GetWindowProcessId(window));
+bool WindowHider::RecoverHiddenWindows() {
+    if (state_ != DeskState::Shown) return false;
+    list_.Clear();
+    const bool passwordRequired = TakeBackEndedRuns(platform_.desktop, platform_.registry,
+                                                    platform_.files, excludedPaths_, list_);
+    if (list_.Count() > 0) {
+        state_ = DeskState::Hidden;
+        StartWatch();
+    }
+    return passwordRequired;
 }
 
 }  // namespace drovaly

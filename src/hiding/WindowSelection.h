@@ -1,7 +1,4 @@
 #pragma once
-#include <string>
-#include <vector>
-
 #include "platform/Desktop.h"
 
 namespace drovaly {
@@ -23,21 +20,5 @@ bool Qualifies(IDesktop& desktop, Hwnd32 window);
 
 // True when handle equals one of the first n entries of list.
 bool ContainsHandle(const Hwnd32* list, Hwnd32 handle, int n);
-
-// Lowers the letters A to Z of a code page 932 text in place, leaving both
-// bytes of every double-byte character as they are.
-void LowerSingleByteLetters(char* text, std::size_t length);
-
-// Whether the executable path equals one of the entries, ignoring the case of
-// single-byte letters.
-bool PathMatchesAny(const char* path, const std::vector<std::string>& entries);
-
-// Whether the file name of the path (after its last backslash) equals the
-// file name of one of the entries, compared as PathMatchesAny compares.
-bool FileNameMatchesAny(const char* path, const std::vector<std::string>& entries);
-
-// Where the file name of a code page 932 path begins: after its last
-// backslash that is not the second byte of a double-byte character.
-std::size_t FileNameStart(const char* path, std::size_t length);
 
 }  // namespace drovaly

@@ -27,7 +27,7 @@ TEST(HideRestore, NoQualifyingWindowChangesNothing) {
     h.desktop.AddWindow({1, fakes::kWsPopup, "", true});
     h.hider.ToggleWindows();
     EXPECT_EQ(h.hider.WindowsHidden(), 0);
-    EXPECT_EQ(h.hider.HiddenCount(), 0);
+    EXPECT_EQ(h.hider.HiddenWindows().Count(), 0);
     EXPECT_EQ(h.application.processMessagesCalls, 0);
     EXPECT_TRUE(h.application.sleeps.empty());
     EXPECT_TRUE(h.desktop.Requests().empty());
@@ -52,7 +52,7 @@ TEST(HideRestore, HidesEveryQualifyingWindowAndShowsThemAgainBottomWindowFirst) 
 
     h.hider.ToggleWindows();
     EXPECT_EQ(h.hider.WindowsHidden(), 0);
-    EXPECT_EQ(h.hider.HiddenCount(), 0);
+    EXPECT_EQ(h.hider.HiddenWindows().Count(), 0);
     // A window shown comes on top of the others: bottom window first, they
     // come back in their stacking.
     EXPECT_EQ(h.Requested(kSwShowNa), std::vector<Hwnd32>(windows.rbegin(), windows.rend()));
@@ -83,7 +83,8 @@ TEST(HideRestore, FollowUpPasses) {
         int hidesOfSlow = 0;
         for (Hwnd32 w : h.Requested(kSwHide)) hidesOfSlow += w == slow;
         EXPECT_EQ(hidesOfSlow, row.expectedHidesOfSlowWindow);
-        EXPECT_EQ(h.hider.HiddenCount(), 2) << "a window hidden again must not be listed twice";
+        EXPECT_EQ(h.hider.HiddenWindows().Count(), 2)
+            << "a window hidden again must not be listed twice";
         EXPECT_EQ(h.hider.WindowsHidden(), 1);
     }
 }
@@ -146,7 +147,7 @@ TEST(HideRestore, ProgramPutOnTheListWhileHiddenGetsItsWindowsBack) {
     EXPECT_EQ(h.Requested(kSwShowNa), (std::vector<Hwnd32>{viewer, editor}));
     EXPECT_TRUE(h.desktop.Visible(editor)) << "a window hidden by the hide was lost";
     EXPECT_EQ(h.hider.WindowsHidden(), 0);
-    EXPECT_EQ(h.hider.HiddenCount(), 0);
+    EXPECT_EQ(h.hider.HiddenWindows().Count(), 0);
     // The list holds again from the next hide on.
     h.hider.ToggleWindows();
     EXPECT_TRUE(h.desktop.Visible(editor));
@@ -158,7 +159,7 @@ TEST(HideRestore, ListHoldsAtMost1024AndNeverHidesAWindowItCannotList) {
     std::vector<Hwnd32> windows;
     for (int i = 0; i < 1030; ++i) windows.push_back(h.desktop.AddWindow({}));
     h.hider.ToggleWindows();
-    EXPECT_EQ(h.hider.HiddenCount(), 1024);
+    EXPECT_EQ(h.hider.HiddenWindows().Count(), 1024);
     EXPECT_EQ(h.Listed(), std::vector<Hwnd32>(windows.begin(), windows.begin() + 1024));
     for (int i = 1024; i < 1030; ++i) EXPECT_TRUE(h.desktop.Visible(windows[i]));
     EXPECT_EQ(h.desktop.CountRequests(kSwHide), 1024);
@@ -174,7 +175,7 @@ TEST(HideRestore, PassListSeesAtMost256Windows) {
     h.hider.ToggleWindows();
     EXPECT_EQ(h.application.sleeps.size(), 11u);
     EXPECT_EQ(h.desktop.CountRequests(kSwHide), 300 + 11 * 256);
-    EXPECT_EQ(h.hider.HiddenCount(), 300);
+    EXPECT_EQ(h.hider.HiddenWindows().Count(), 300);
 }
 
 // The hider alone, without a form: the restore asks its password gate, and
@@ -231,7 +232,7 @@ TEST(HideRestore, WindowsClosedWhileHiddenAreDroppedWithTheOthers) {
     h.desktop.DestroyWindow(a);
     h.hider.ToggleWindows();
     EXPECT_TRUE(h.desktop.Visible(b));
-    EXPECT_EQ(h.hider.HiddenCount(), 0);
+    EXPECT_EQ(h.hider.HiddenWindows().Count(), 0);
     EXPECT_EQ(h.hider.WindowsHidden(), 0);
 }
 

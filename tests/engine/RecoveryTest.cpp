@@ -68,14 +68,14 @@ TEST(Recovery, DamagedOrForeignRecordsAreRemovedAndTouchNoWindow) {
             const Hwnd32 hidden = f.desktop.AddWindow({1, fakes::kWsCaption, "x", false});
             const Hwnd32 shown = f.desktop.AddWindow({});
             if (inFile) {
-                f.files.WriteAll(kHiddenRecordFile, bytes);
+                f.files.WriteAll(kEarlierRecordFile, bytes);
             } else {
                 f.registry.sessionValues[kRecordName] = bytes;
             }
             f.Begin();
             EXPECT_EQ(f.hider.WindowsHidden(), 0);
-            EXPECT_EQ(f.hider.HiddenCount(), 0);
-            EXPECT_FALSE(f.files.Exists(kHiddenRecordFile));
+            EXPECT_EQ(f.hider.HiddenWindows().Count(), 0);
+            EXPECT_FALSE(f.files.Exists(kEarlierRecordFile));
             EXPECT_FALSE(HasRecord(f));
             EXPECT_TRUE(f.desktop.Requests().empty());
             EXPECT_FALSE(f.desktop.Visible(hidden));
@@ -112,7 +112,7 @@ TEST(Recovery, ARecordThatOutlivedARestartShowsNothing) {
 
         f.Begin();
         EXPECT_EQ(f.hider.WindowsHidden(), 0);
-        EXPECT_EQ(f.hider.HiddenCount(), 0);
+        EXPECT_EQ(f.hider.HiddenWindows().Count(), 0);
         EXPECT_FALSE(HasRecord(f));
         EXPECT_FALSE(f.registry.sessionKeyStable) << "the key was not made again to go at restart";
         f.hider.ToggleWindows();
@@ -142,7 +142,7 @@ TEST(Recovery, WindowsBeyondTheListStayInTheirRecordForTheNextStart) {
     f.registry.sessionValues[kRecordName] = EncodeHiddenRecord(own);
     f.registry.sessionValues[otherName] = EncodeHiddenRecord(other);
     f.Begin();
-    ASSERT_EQ(f.hider.HiddenCount(), kHiddenWindowsCapacity);
+    ASSERT_EQ(f.hider.HiddenWindows().Count(), kHiddenWindowsCapacity);
     const std::vector<Hwnd32> listed = fakes::ListedWindows(f.hider);
     for (const HiddenRecordEntry& e : own.entries) {
         EXPECT_TRUE(ContainsHandle(listed.data(), e.window, kHiddenWindowsCapacity))
@@ -165,7 +165,7 @@ TEST(Recovery, WindowsBeyondTheListStayInTheirRecordForTheNextStart) {
     f.hider.ToggleWindows();
     WindowHider next(f.HiderServices(), PasswordGate{});
     next.RecoverHiddenWindows();
-    EXPECT_EQ(next.HiddenCount(), static_cast<int>(left.entries.size()));
+    EXPECT_EQ(next.HiddenWindows().Count(), static_cast<int>(left.entries.size()));
     EXPECT_EQ(f.registry.sessionValues.count(otherName), 0u);
     next.ToggleWindows();
     for (const HiddenRecord* record : {&own, &other}) {

@@ -165,13 +165,13 @@ TEST(Watch, AWindowBeyondTheListIsLeftVisible) {
     for (int i = 0; i < kHiddenWindowsCapacity; ++i) f.desktop.AddWindow({1});
     f.Begin();
     f.hider.ToggleWindows();
-    ASSERT_EQ(f.hider.HiddenCount(), kHiddenWindowsCapacity);
+    ASSERT_EQ(f.hider.HiddenWindows().Count(), kHiddenWindowsCapacity);
     const Hwnd32 window = f.desktop.AddWindowOnTop({1});
     f.watch.Report(kCreated, window);
     f.watch.Report(kShown, window);
     f.watch.Tick();
     EXPECT_TRUE(f.desktop.Visible(window));
-    EXPECT_EQ(f.hider.HiddenCount(), kHiddenWindowsCapacity);
+    EXPECT_EQ(f.hider.HiddenWindows().Count(), kHiddenWindowsCapacity);
 }
 
 // Whatever the watch hides, the restore shows: where an id or a handle has
@@ -296,7 +296,7 @@ TEST(Watch, ADeskWhoseWindowsAllClosedIsShownByTheNextTrigger) {
     Watched w;
     for (Hwnd32 window : {w.chat, w.mail, w.listed}) w.desktop.DestroyWindow(window);
     w.watch.Run(1000);
-    EXPECT_EQ(w.hider.HiddenCount(), 0);
+    EXPECT_EQ(w.hider.HiddenWindows().Count(), 0);
     EXPECT_TRUE(w.registry.sessionValues.empty()) << "a record of nothing stayed";
     w.hider.ToggleWindows();
     EXPECT_EQ(w.hider.WindowsHidden(), 0);

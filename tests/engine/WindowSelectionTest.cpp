@@ -6,6 +6,8 @@
 
 #include "texts/Texts.h"
 #include "fakes/FakeServices.h"
+#include "hiding/OpenProcesses.h"
+#include "hiding/ProgramPaths.h"
 #include "hiding/WindowSelection.h"
 
 namespace drovaly {
@@ -118,7 +120,7 @@ TEST(WindowSelection, ExclusionComparesPathsIgnoringTheCaseOfSingleByteLetters) 
         f.desktop.AddProcess(7, row.modulePath);
         Hwnd32 window = f.desktop.AddWindow({7});
         fakes::ExcludePrograms(f.hider, row.list);
-        EXPECT_EQ(f.hider.IsExcludedWindow(window), row.excluded);
+        EXPECT_EQ(IsExcludedWindow(f.desktop, f.hider.ExcludedPaths(), window), row.excluded);
     }
 }
 
@@ -139,7 +141,7 @@ TEST(WindowSelection, ExclusionFailuresCountAsNotExcluded) {
         Hwnd32 window = f.desktop.AddWindow({7});
         if (!row.windowExists) f.desktop.DestroyWindow(window);
         fakes::ExcludePrograms(f.hider, {"C:\\Tools\\viewer.exe"});
-        EXPECT_FALSE(f.hider.IsExcludedWindow(window));
+        EXPECT_FALSE(IsExcludedWindow(f.desktop, f.hider.ExcludedPaths(), window));
     }
 }
 
@@ -207,7 +209,7 @@ TEST(WindowSelection, TheImageNameOnlySparesProcessesNoEntryNames) {
         f.desktop.SetImageName(7, row.imageName);
         Hwnd32 window = f.desktop.AddWindow({7});
         fakes::ExcludePrograms(f.hider, row.list);
-        EXPECT_EQ(f.hider.IsExcludedWindow(window), row.excluded);
+        EXPECT_EQ(IsExcludedWindow(f.desktop, f.hider.ExcludedPaths(), window), row.excluded);
         EXPECT_EQ(f.desktop.ProcessQueries(), row.pathReads);
     }
     EXPECT_EQ(FileNameStart("C:\\\x83\x5C.exe", 8), 3u);
@@ -219,7 +221,7 @@ TEST(WindowSelection, EmptyListAsksNoProcess) {
     fakes::HiderOnFakes f;
     f.desktop.AddProcess(7, "C:\\Tools\\viewer.exe");
     Hwnd32 window = f.desktop.AddWindow({7});
-    EXPECT_FALSE(f.hider.IsExcludedWindow(window));
+    EXPECT_FALSE(IsExcludedWindow(f.desktop, f.hider.ExcludedPaths(), window));
     EXPECT_EQ(f.desktop.ProcessQueries(), 0);
 }
 

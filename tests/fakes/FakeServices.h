@@ -276,8 +276,7 @@ struct HiderOnFakes : EngineOnFakes {
 
 // The windows the hider lists, in the list's order.
 inline std::vector<Hwnd32> ListedWindows(const WindowHider& hider) {
-    return std::vector<Hwnd32>(hider.HiddenWindows().begin(),
-                               hider.HiddenWindows().begin() + hider.HiddenCount());
+    return hider.HiddenWindows().Windows();
 }
 
 // The windows asked for with that show command, in the order of the asks.

@@ -15,7 +15,7 @@ inline HiddenRecord SampleRecord() {
     record.passwordRequired = true;
     record.entries = {{0x10010, {7, 0x01D9'1234'5678'9ABCull}, kEntryHidden | kEntryFocus},
                       {0xFFFF8004u, {0x2A0, 0}, 0},
-                      {0x10020, {7, 0x01D9'1234'5678'9ABCull}, kEntryHidden | kEntryLate}};
+                      {0x10020, {7, 0x01D9'1234'5678'9ABCull}, kEntryHidden | kEntryAfterTrigger}};
     return record;
 }
 

@@ -40,7 +40,7 @@ TEST(HideRestore, EveryWindowExcludedStillCountsAsAHide) {
     h.form.Hider.ToggleWindows();
     EXPECT_TRUE(h.desktop.Requests().empty());
     EXPECT_EQ(h.form.Hider.WindowsHidden(), 1);
-    EXPECT_EQ(h.form.Hider.HiddenCount(), 1);
+    EXPECT_EQ(h.form.Hider.HiddenWindows().Count(), 1);
     h.form.Hider.ToggleWindows();
     EXPECT_EQ(h.dialog.shows, 1);
     EXPECT_TRUE(h.desktop.Requests().empty());
@@ -114,7 +114,7 @@ TEST(HideRestore, RestoreGates) {
         EXPECT_EQ(h.dialog.shows, row.expectedDialogs);
         EXPECT_EQ(h.desktop.Visible(w), row.expectedShown);
         EXPECT_EQ(h.form.Hider.WindowsHidden(), row.expectedShown ? 0 : 1);
-        EXPECT_EQ(h.form.Hider.HiddenCount(), row.expectedShown ? 0 : 1);
+        EXPECT_EQ(h.form.Hider.HiddenWindows().Count(), row.expectedShown ? 0 : 1);
         ASSERT_EQ(static_cast<int>(h.boxes.shown.size()), row.expectedMismatchBoxes);
         if (row.expectedMismatchBoxes > 0) {
             EXPECT_EQ(h.boxes.shown[0].text, texts::kPasswordMismatch);

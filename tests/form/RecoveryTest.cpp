@@ -104,7 +104,7 @@ TEST(Recovery, TheNextRunTakesBackWhatTheEndedRunHidAndOneTriggerShowsIt) {
         r.HideAndEnd();
         auto next = r.StartAgain(autorun);
         EXPECT_EQ(next->Hider.WindowsHidden(), 1);
-        EXPECT_EQ(next->Hider.HiddenCount(), 3);
+        EXPECT_EQ(next->Hider.HiddenWindows().Count(), 3);
         EXPECT_EQ(next->Hider.PasswordRequired(), 0);
         EXPECT_FALSE(next->CheckBox2.Checked());
         EXPECT_EQ(r.desktop.CountRequests(kSwShowNa), 0) << "nothing is shown at start by itself";
@@ -155,10 +155,7 @@ TEST(Recovery, OnlyWindowsThatStillMatchAreTakenBack) {
         auto next = r.StartAgain();
         std::vector<Hwnd32> expected;
         for (int i : row.takenBack) expected.push_back(all[i]);
-        EXPECT_EQ(
-            std::vector<Hwnd32>(next->Hider.HiddenWindows().begin(),
-                                next->Hider.HiddenWindows().begin() + next->Hider.HiddenCount()),
-            expected);
+        EXPECT_EQ(next->Hider.HiddenWindows().Windows(), expected);
         EXPECT_EQ(next->Hider.WindowsHidden(), expected.empty() ? 0 : 1);
         EXPECT_EQ(HasRecord(r), !expected.empty()) << "a record with no matching window is removed";
 
@@ -210,15 +207,13 @@ TEST(Recovery, AnEarlierVersionsFileIsTakenBackOnceAndMovesToTheSession) {
     EndedRun r;
     const Hwnd32 hiddenByIt[] = {r.editor1, r.viewer};
     for (Hwnd32 w : hiddenByIt) r.desktop.SetVisible(w, false);
-    r.files.WriteAll(kHiddenRecordFile, VersionOneRecord({{r.editor1, {1, 1001}, 0},
-                                                          {r.editor2, {1, 1001}, 0},
-                                                          {r.viewer, {2, 1002}, 0}}));
+    r.files.WriteAll(kEarlierRecordFile, VersionOneRecord({{r.editor1, {1, 1001}, 0},
+                                                           {r.editor2, {1, 1001}, 0},
+                                                           {r.viewer, {2, 1002}, 0}}));
     auto next = r.StartAgain();
     // editor2 is visible: the earlier version listed it without hiding it.
-    EXPECT_EQ(std::vector<Hwnd32>(next->Hider.HiddenWindows().begin(),
-                                  next->Hider.HiddenWindows().begin() + next->Hider.HiddenCount()),
-              (std::vector<Hwnd32>{r.editor1, r.viewer}));
-    EXPECT_FALSE(r.files.Exists(kHiddenRecordFile));
+    EXPECT_EQ(next->Hider.HiddenWindows().Windows(), (std::vector<Hwnd32>{r.editor1, r.viewer}));
+    EXPECT_FALSE(r.files.Exists(kEarlierRecordFile));
     HiddenRecord record;
     ASSERT_TRUE(DecodeHiddenRecord(RecordBytes(r), 1024, record));
     EXPECT_EQ(record.entries.size(), 2u);
@@ -237,7 +232,7 @@ TEST(Recovery, AnEarlierVersionsFileStaysUntilItsWindowsAreInTheSessionsRecord) 
     } rows[] = {
         {"another program holds the file",
          [](EndedRun& r) {
-             r.files.busyName = kHiddenRecordFile;
+             r.files.busyName = kEarlierRecordFile;
              r.files.busyTimes = 1000;
          }},
         {"the session's record cannot be written",
@@ -249,18 +244,18 @@ TEST(Recovery, AnEarlierVersionsFileStaysUntilItsWindowsAreInTheSessionsRecord) 
         for (Hwnd32 w : {r.editor1, r.viewer}) r.desktop.SetVisible(w, false);
         const std::string bytes =
             VersionOneRecord({{r.editor1, {1, 1001}, 0}, {r.viewer, {2, 1002}, 0}});
-        r.files.WriteAll(kHiddenRecordFile, bytes);
+        r.files.WriteAll(kEarlierRecordFile, bytes);
         row.arrange(r);
         r.StartAgain();
-        EXPECT_TRUE(r.files.Exists(kHiddenRecordFile)) << "its windows would be lost";
-        EXPECT_EQ(r.files.ReadAll(kHiddenRecordFile), bytes);
+        EXPECT_TRUE(r.files.Exists(kEarlierRecordFile)) << "its windows would be lost";
+        EXPECT_EQ(r.files.ReadAll(kEarlierRecordFile), bytes);
 
         // The next start, with the file free and the record writable.
         r.files.busyTimes = 0;
         r.registry.sessionWriteFails = false;
         auto next = r.StartAgain();
-        EXPECT_EQ(next->Hider.HiddenCount(), 2);
-        EXPECT_FALSE(r.files.Exists(kHiddenRecordFile));
+        EXPECT_EQ(next->Hider.HiddenWindows().Count(), 2);
+        EXPECT_FALSE(r.files.Exists(kEarlierRecordFile));
         HiddenRecord record;
         ASSERT_TRUE(DecodeHiddenRecord(RecordBytes(r), 1024, record));
         EXPECT_EQ(record.entries.size(), 2u);
@@ -282,7 +277,8 @@ TEST(Recovery, ACopyInAnotherFolderTakesBackWhatAnEndedRunLeftHidden) {
     r.module.path = u"C:\\Users\\me\\Downloads\\Drovaly-1.3.0-x86\\Drovaly.exe";
     auto next = r.StartAgain();
     EXPECT_EQ(next->Hider.WindowsHidden(), 1);
-    EXPECT_EQ(next->Hider.HiddenCount(), 3) << "the ended run's windows were not taken back";
+    EXPECT_EQ(next->Hider.HiddenWindows().Count(), 3)
+        << "the ended run's windows were not taken back";
     EXPECT_FALSE(HasRecord(r)) << "the ended copy's record stayed beside the new one";
     ASSERT_TRUE(r.registry.sessionValues.count(r.module.path));
     HiddenRecord record;
@@ -323,7 +319,8 @@ TEST(Recovery, TheRecordHoldsEveryWindowBeforeItsFirstHideRequest) {
     ASSERT_NE(late, 0u);
     ASSERT_TRUE(DecodeHiddenRecord(atRequest[late], 1024, record));
     ASSERT_EQ(record.entries.size(), 4u);
-    EXPECT_EQ(record.entries[3], (HiddenRecordEntry{late, {1, 1001}, kEntryHidden | kEntryLate}));
+    EXPECT_EQ(record.entries[3],
+              (HiddenRecordEntry{late, {1, 1001}, kEntryHidden | kEntryAfterTrigger}));
     EXPECT_FALSE(record.passwordRequired);
 
     r.form.Hider.ToggleWindows();
@@ -335,7 +332,7 @@ TEST(Recovery, TheRecordNeedsNoFolderToWriteTo) {
     r.files.writeBudget = 0;  // no file can be written
     r.HideAndEnd();
     auto next = r.StartAgain();
-    EXPECT_EQ(next->Hider.HiddenCount(), 3);
+    EXPECT_EQ(next->Hider.HiddenWindows().Count(), 3);
     next->PasswordDlg = &r.dialog;
     next->Hider.ToggleWindows();
     for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));

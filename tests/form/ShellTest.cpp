@@ -163,8 +163,7 @@ TEST(StartUp, StepsInTheirOrder) {
     f.files.WriteAll("HWND.dat", "HWND\x01\x00\x00\x00\x05\x00\x00\x00");
     ASSERT_TRUE(f.form.FormCreate());
     EXPECT_EQ(f.formWindows.log.front(), "subclass");
-    EXPECT_TRUE(std::all_of(f.form.Hider.HiddenWindows().begin(),
-                            f.form.Hider.HiddenWindows().end(), [](Hwnd32 h) { return h == 0; }));
+    EXPECT_EQ(f.form.Hider.HiddenWindows().Count(), 0) << "the start-up found a list not empty";
     EXPECT_EQ(f.form.Trigger.Settings().TriggerKey, 27);
     EXPECT_EQ(f.notifyIcon.log, std::vector<std::string>{"add"});
     EXPECT_EQ(f.form.Trigger.TriggerKeyArmed(), 1);

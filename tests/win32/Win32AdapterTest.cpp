@@ -12,6 +12,7 @@
 #include "WinTestSupport.h"
 #include "common/RenameContract.h"
 #include "texts/Texts.h"
+#include "hiding/ProgramPaths.h"
 #include "hiding/WindowSelection.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Text.h"

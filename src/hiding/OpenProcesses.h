@@ -17,16 +17,17 @@ struct WindowIdentity {
     }
 };
 
-// The processes that one hide or one restore looks at, each opened once and
-// held open until the end, so that an id cannot pass to another process in
-// the meantime. The answer of the exclusion test cannot change within that
-// span: all windows of a process share it.
-class ProcessLooks {
+// A cache of open processes: those that one hide, one restore or one watch
+// looks at, each opened once and held open until the end, so that an id
+// cannot pass to another process in the meantime. The answer of the
+// exclusion test cannot change within that span: all windows of a process
+// share it.
+class OpenProcesses {
 public:
-    ProcessLooks(IDesktop& desktop, const std::vector<std::string>& excludedPaths);
-    ~ProcessLooks();
-    ProcessLooks(const ProcessLooks&) = delete;
-    ProcessLooks& operator=(const ProcessLooks&) = delete;
+    OpenProcesses(IDesktop& desktop, const std::vector<std::string>& excludedPaths);
+    ~OpenProcesses();
+    OpenProcesses(const OpenProcesses&) = delete;
+    OpenProcesses& operator=(const OpenProcesses&) = delete;
 
     // The window's owner as it is now; a window that is gone has process id 0.
     WindowIdentity IdentityOf(Hwnd32 window);
@@ -50,5 +51,9 @@ private:
     const std::vector<std::string>& excludedPaths_;
     std::vector<Entry> entries_;
 };
+
+// Whether the window's program is on the excluded list, as a hide decides it.
+bool IsExcludedWindow(IDesktop& desktop, const std::vector<std::string>& excludedPaths,
+                      Hwnd32 window);
 
 }  // namespace drovaly

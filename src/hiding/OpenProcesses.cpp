@@ -1,19 +1,19 @@
-#include "hiding/ProcessLooks.h"
+#include "hiding/OpenProcesses.h"
 
-#include "hiding/WindowSelection.h"
+#include "hiding/ProgramPaths.h"
 
 namespace drovaly {
 
-ProcessLooks::ProcessLooks(IDesktop& desktop, const std::vector<std::string>& excludedPaths)
+OpenProcesses::OpenProcesses(IDesktop& desktop, const std::vector<std::string>& excludedPaths)
     : desktop_(desktop), excludedPaths_(excludedPaths) {}
 
-ProcessLooks::~ProcessLooks() {
+OpenProcesses::~OpenProcesses() {
     for (const Entry& entry : entries_) {
         if (entry.handle != 0) desktop_.CloseProcess(entry.handle);
     }
 }
 
-ProcessLooks::Entry& ProcessLooks::Find(std::uint32_t processId) {
+OpenProcesses::Entry& OpenProcesses::Find(std::uint32_t processId) {
     // A hide meets a few dozen processes; a linear search beats a map there.
     for (Entry& entry : entries_) {
         if (entry.processId == processId) return entry;
@@ -22,11 +22,11 @@ ProcessLooks::Entry& ProcessLooks::Find(std::uint32_t processId) {
     return entries_.back();
 }
 
-WindowIdentity ProcessLooks::IdentityOf(Hwnd32 window) {
+WindowIdentity OpenProcesses::IdentityOf(Hwnd32 window) {
     return IdentityOfProcess(desktop_.GetWindowProcessId(window));
 }
 
-WindowIdentity ProcessLooks::IdentityOfProcess(std::uint32_t processId) {
+WindowIdentity OpenProcesses::IdentityOfProcess(std::uint32_t processId) {
     if (processId == 0) return WindowIdentity{};
     Entry& entry = Find(processId);
     // The handle holds the process it was opened on, so the time asked later
@@ -38,7 +38,7 @@ WindowIdentity ProcessLooks::IdentityOfProcess(std::uint32_t processId) {
     return WindowIdentity{processId, entry.created};
 }
 
-bool ProcessLooks::IsExcluded(std::uint32_t processId) {
+bool OpenProcesses::IsExcluded(std::uint32_t processId) {
     // With nothing on the list no process needs to be asked.
     if (excludedPaths_.empty() || processId == 0) return false;
     Entry& entry = Find(processId);
@@ -57,6 +57,12 @@ bool ProcessLooks::IsExcluded(std::uint32_t processId) {
         }
     }
     return entry.excluded == 1;
+}
+
+bool IsExcludedWindow(IDesktop& desktop, const std::vector<std::string>& excludedPaths,
+                      Hwnd32 window) {
+    OpenProcesses processes(desktop, excludedPaths);
+    return processes.IsExcluded(desktop.GetWindowProcessId(window));
 }
 
 }  // namespace drovaly

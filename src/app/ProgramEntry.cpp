@@ -4,8 +4,9 @@
 
 namespace drovaly {
 
-int ProgramEntry(IMutexes& mutexes, IMessageBoxes& boxes,
-                 const std::function<void(IMutexes::Handle)>& run) {
+int ProgramEntry(IMutexes& mutexes, IMessageBoxes& boxes, const std::vector<std::string>& arguments,
+                 const RunFn& run) {
+    const StartOptions options = ParseCommandLine(arguments);
     // Only the mutex's existence counts. It is created before anything else,
     // and its creation tells in the same step whether a copy runs: of two
     // copies started together exactly one passes, before either has read a
@@ -18,7 +19,7 @@ int ProgramEntry(IMutexes& mutexes, IMessageBoxes& boxes,
         mutexes.Close(mutex);
         return 0;
     }
-    run(mutex);
+    run(mutex, options);
     return 0;
 }
 

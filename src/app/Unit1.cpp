@@ -16,8 +16,7 @@ void Place(TControl& control, TControl* parent, Bounds bounds, int tabOrder, int
 
 TForm1::TForm1(Platform platform)
     : Trigger(platform.input, [this] { Hider.ToggleWindows(); }),
-      Hider(HiderPlatform{platform.desktop, platform.application, platform.files, platform.registry,
-                          platform.module, platform.messageBoxes, platform.windowWatch},
+      Hider(platform,
             PasswordGate{[this] { return PasswordDlg != nullptr && PasswordDlg->IsShowing(); },
                          [this] { return ConfirmPassword(); }}),
       platform_(platform) {
@@ -129,14 +128,8 @@ bool TForm1::FormCreate() {
     if (!RegisterRawInput()) return false;
     SetTrayIcon(platform_.notifyIcon, windows, *this, true);
     // A start at logon stays in the tray and begins a new journal.
-    bool startHidden = false;
-    for (const std::string& argument : platform_.commandLine.Arguments()) {
-        if (argument == texts::kAutorunSwitch) {
-            startHidden = true;
-            platform_.files.Delete(kJournalFile);
-            break;
-        }
-    }
+    const bool startHidden = Options.autorun;
+    if (startHidden) platform_.files.Delete(kJournalFile);
     // Windows that an ended run left hidden are taken back before the first
     // trigger can fire, so that it shows them.
     // What the user locked stays locked: ticking the box sets the question

@@ -6,6 +6,7 @@
 
 #include "app/PasswordPrompt.h"
 #include "app/SettingsSaves.h"
+#include "app/StartOptions.h"
 #include "hiding/WindowHider.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
@@ -23,22 +24,15 @@
 
 namespace drovaly {
 
-// The operating-system services the main form works against.
-struct Platform {
-    IDesktop& desktop;
+// The operating-system services the main form works against: the engine's
+// bundle, and the services of the forms and of the input.
+struct Platform : HiderPlatform {
     IRawInput& input;
-    IApplication& application;
-    IMessageBoxes& messageBoxes;
     IMutexes& mutexes;
-    IFileSystem& files;
     IFormWindows& formWindows;
     IKeyboardFocus& keyboard;
-    IRegistry& registry;
-    IModule& module;
     IOpenFileDialog& openDialog;
     INotifyIcon& notifyIcon;
-    ICommandLine& commandLine;
-    IWindowWatch& windowWatch;
 };
 
 // The main form: its frame, its controls, the engine's two objects (the
@@ -61,6 +55,8 @@ public:
     // registration): a close then ends it instead of going to the tray.
     std::uint8_t Quitting = 0;
     IMutexes::Handle MutexHandle = 0;
+    // What the command line asked, given by the entry with the mutex.
+    StartOptions Options;
     // The hook of the main window's messages (NewWndProc), in front of the
     // form framework's procedure from the start-up to the shutdown.
     IFormWindows::Subclass WndProcInstance = 0;

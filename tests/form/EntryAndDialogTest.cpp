@@ -26,16 +26,19 @@ struct Copy : fakes::FormOnFakes {
     // the shutdown. ran tells whether the entry let the copy run.
     int Start(FakeMessageBoxes& entryBoxes, const std::function<void()>& beforeStartUp = nullptr,
               const std::function<void()>& during = nullptr) {
-        return ProgramEntry(mutexes, entryBoxes, [&](IMutexes::Handle mutex) {
-            ran = true;
-            form.MutexHandle = mutex;
-            if (beforeStartUp) beforeStartUp();
-            form.FormCreate();
-            if (during) during();
-            form.FormDestroy();
-        });
+        return ProgramEntry(mutexes, entryBoxes, arguments,
+                            [&](IMutexes::Handle mutex, const StartOptions& options) {
+                                ran = true;
+                                form.MutexHandle = mutex;
+                                form.Options = options;
+                                if (beforeStartUp) beforeStartUp();
+                                form.FormCreate();
+                                if (during) during();
+                                form.FormDestroy();
+                            });
     }
     bool ran = false;
+    std::vector<std::string> arguments{"C:\\Drovaly\\Drovaly.exe"};
 };
 
 // A second copy is refused at whatever moment of the first one's run it

@@ -156,11 +156,6 @@ public:
     }
 };
 
-class FakeCommandLine : public ICommandLine {
-public:
-    std::vector<std::string> arguments{"C:\\Drovaly\\Drovaly.exe"};
-    std::vector<std::string> Arguments() override { return arguments; }
-};
 // Runs a form modally without windows: the script acts as the user does
 // while the form is shown, and returns the modal result.
 class FakeModalRunner : public IModalRunner {
@@ -242,9 +237,13 @@ struct FormOnFakes : EngineOnFakes {
     FakeKeyboardFocus keyboard;
     FakeOpenDialog openDialog;
     FakeNotifyIcon notifyIcon;
-    FakeCommandLine commandLine;
-    TForm1 form{Platform{desktop, input, application, boxes, mutexes, files, formWindows, keyboard,
-                         registry, module, openDialog, notifyIcon, commandLine, watch}};
+    // The services of the form, on these fakes: the engine's bundle and the
+    // form's own.
+    Platform Services() {
+        return Platform{HiderServices(), input,      mutexes,   formWindows,
+                        keyboard,        openDialog, notifyIcon};
+    }
+    TForm1 form{Services()};
     // The engine's hider, as the engine's own fixtures name it.
     WindowHider& hider = form.Hider;
 
@@ -265,11 +264,8 @@ struct FormOnFakes : EngineOnFakes {
     // form has a window of its own and has run its start-up.
     std::unique_ptr<TForm1> StartAgain(bool autorun = false) {
         notifyIcon.present = false;  // the shell drops the icon of an ended window
-        commandLine.arguments = {"C:\\Drovaly\\Drovaly.exe"};
-        if (autorun) commandLine.arguments.push_back("-autorun");
-        auto next = std::make_unique<TForm1>(
-            Platform{desktop, input, application, boxes, mutexes, files, formWindows, keyboard,
-                     registry, module, openDialog, notifyIcon, commandLine, watch});
+        auto next = std::make_unique<TForm1>(Services());
+        next->Options.autorun = autorun;
         next->AttachWindow(0x2800);
         Hwnd32 handle = 0x3800;
         for (TControl* control : next->Controls) control->Attach(handle += 4, nullptr);

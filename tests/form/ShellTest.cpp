@@ -198,7 +198,7 @@ TEST(StartUp, TheAutorunSwitch) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments.back());
         FormOnFakes f;
-        f.commandLine.arguments = row.arguments;
+        f.form.Options = ParseCommandLine(row.arguments);
         f.files.WriteAll("HWND.dat", "HWND\x00\x00\x00\x00");
         ASSERT_TRUE(f.form.FormCreate());
         EXPECT_EQ(f.formWindows.Visible(f.form), !row.hidden);
@@ -209,7 +209,7 @@ TEST(StartUp, TheAutorunSwitch) {
 
 TEST(StartUp, AutorunWithoutAJournalGoesOn) {
     FormOnFakes f;
-    f.commandLine.arguments = {"Drovaly.exe", "-autorun"};
+    f.form.Options = ParseCommandLine({"Drovaly.exe", "-autorun"});
     ASSERT_TRUE(f.form.FormCreate());
     EXPECT_FALSE(f.formWindows.Visible(f.form));
     EXPECT_EQ(f.form.Trigger.TriggerKeyArmed(), 1);
@@ -219,7 +219,7 @@ TEST(StartUp, AFailedRegistrationEndsTheStartAndTheShutdownStillSaves) {
     FormOnFakes f;
     f.input.registrationSucceeds = false;
     f.input.registrationError = 5;
-    f.commandLine.arguments = {"Drovaly.exe", "-autorun"};
+    f.form.Options = ParseCommandLine({"Drovaly.exe", "-autorun"});
     f.files.WriteAll("HWND.dat", "HWND\x00\x00\x00\x00");
     EXPECT_FALSE(f.form.FormCreate());
     EXPECT_EQ(f.form.Quitting, 1);

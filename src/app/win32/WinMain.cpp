@@ -21,33 +21,56 @@ namespace {
 
 using namespace drovaly;
 
-void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& messageBoxes,
-                    IMutexes::Handle mutex) {
-    HICON icon = static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+HICON LoadIconSized(int width, int height) {
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, width,
+                                         height, LR_DEFAULTCOLOR));
+}
+
+// Every Win32 service of the run, made in this one place; Bundle() hands them
+// to the main form, which hands the engine's to the hider.
+struct Win32Services {
+    Win32Services(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& messageBoxes)
+        : mutexes(mutexes), messageBoxes(messageBoxes) {}
+
+    win32::Win32Mutexes& mutexes;
+    win32::Win32MessageBoxes& messageBoxes;
+    HICON icon = LoadIconSized(32, 32);
     win32::Win32Application application;
-    win32::Win32Forms forms(application, texts::kApplicationTitle, icon);
+    win32::Win32Forms forms{application, texts::kApplicationTitle, icon};
     win32::Win32Desktop desktop;
     win32::Win32RawInput input;
     win32::Win32FileSystem files;
     win32::Win32KeyboardFocus keyboard;
-    win32::Win32Registry registry(texts::kRunKey);
+    win32::Win32Registry registry{texts::kRunKey};
     win32::Win32Module module;
     win32::Win32OpenFileDialog openDialog;
     // The shell shows the icon at its small-icon size for the DPI; loaded at
     // that size from the one 32 x 32 image, it is scaled once, not twice.
-    HICON trayIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON",
-                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                   GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    win32::Win32NotifyIcon notifyIcon(trayIcon != nullptr ? trayIcon : icon);
-    win32::Win32CommandLine commandLine;
+    HICON trayIcon = LoadIconSized(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+    win32::Win32NotifyIcon notifyIcon{trayIcon != nullptr ? trayIcon : icon};
     win32::Win32WindowWatch windowWatch;
 
+    Platform Bundle() {
+        return Platform{{desktop, application, files, registry, module, messageBoxes, windowWatch},
+                        input,
+                        mutexes,
+                        forms,
+                        keyboard,
+                        openDialog,
+                        notifyIcon};
+    }
+};
+
+void RunApplication(win32::Win32Mutexes& mutexes, win32::Win32MessageBoxes& messageBoxes,
+                    IMutexes::Handle mutex, const StartOptions& options) {
+    Win32Services services(mutexes, messageBoxes);
+    win32::Win32Application& application = services.application;
+    win32::Win32Forms& forms = services.forms;
+
     // The main form: its window and controls exist before its start-up runs.
-    TForm1 form1(Platform{desktop, input, application, messageBoxes, mutexes, files, forms,
-                          keyboard, registry, module, openDialog, notifyIcon, commandLine,
-                          windowWatch});
+    TForm1 form1(services.Bundle());
     form1.MutexHandle = mutex;
+    form1.Options = options;
     forms.Create(form1);
     // A copy that runs elevated still hears the shell announce a restart, so
     // that its icon comes back too.
@@ -93,7 +116,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     LoadDllsFromSystemOnly();
     win32::Win32Mutexes mutexes;
     win32::Win32MessageBoxes messageBoxes;
-    return ProgramEntry(mutexes, messageBoxes, [&](IMutexes::Handle mutex) {
-        RunApplication(mutexes, messageBoxes, mutex);
-    });
+    win32::Win32CommandLine commandLine;
+    return ProgramEntry(mutexes, messageBoxes, commandLine.Arguments(),
+                        [&](IMutexes::Handle mutex, const StartOptions& options) {
+                            RunApplication(mutexes, messageBoxes, mutex, options);
+                        });
 }

@@ -47,7 +47,7 @@ void RunDetector(benchmark::State& state, RawInputEvent event, std::uint32_t mou
 void BM_MouseMoveMatchingNothing(benchmark::State& state) {
     RawInputEvent move;
     move.type = kRimTypeMouse;
-    move.buttons = 0;
+    move.buttonsAndWheel = 0;
     RunDetector(state, move, kRiMouseLeftButtonDown);
 }
 BENCHMARK(BM_MouseMoveMatchingNothing);

@@ -24,7 +24,7 @@ void TForm1::SaveSettings() {
     data.password = ScramblePassword(Edit2.Text());
     data.excludedPaths = Hider.ExcludedPaths();
     if (SaveSettingsFile(platform_.files, platform_.application, data)) return;
-    if (Saves.FirstFailure()) TellUser(platform_.messageBoxes, texts::kSaveFailed, Ending);
+    if (Saves.FirstFailure()) TellUser(platform_.messageBoxes, texts::kSaveFailed, ShuttingDown);
 }
 
 void TForm1::LoadSettings() {

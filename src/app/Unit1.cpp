@@ -143,7 +143,7 @@ bool TForm1::FormCreate() {
 }
 
 void TForm1::FormDestroy() {
-    Ending = true;
+    ShuttingDown = true;
     Hider.Shutdown();
     SaveSettings();
     SetTrayIcon(platform_.notifyIcon, platform_.formWindows, *this, false);

@@ -51,8 +51,10 @@ public:
     // --- main-window state -------------------------------------------------
     // The mouse list's item, as settings.dat keeps it.
     std::int32_t MouseActionIndex = 0;
-    // 1 once the program is ending (the tray menu's end, a failed raw-input
-    // registration): a close then ends it instead of going to the tray.
+    // The system's Quitting: 1 once the user or the start-up has asked the
+    // program to end (the tray menu's end, a failed raw-input registration),
+    // before its shutdown runs: a close then ends it instead of going to the
+    // tray. Not ShuttingDown, which begins later, with FormDestroy.
     std::uint8_t Quitting = 0;
     IMutexes::Handle MutexHandle = 0;
     // What the command line asked, given by the entry with the mutex.
@@ -63,9 +65,9 @@ public:
     // When a save may write settings.dat: not during the load (it follows
     // the load), never for a file the load kept; a failure is told once.
     SettingsSaves Saves;
-    // True from the start of the shutdown: a box shown then is waited for,
-    // as the program would end under a box on a thread of its own.
-    bool Ending = false;
+    // True from the start of the shutdown (FormDestroy): a box shown then is
+    // waited for, as the program would end under a box on a thread of its own.
+    bool ShuttingDown = false;
 
     // --- controls, in the order of their creation ---------------------------
     // The trigger settings.

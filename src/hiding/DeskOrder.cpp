@@ -43,7 +43,7 @@ std::vector<Hwnd32> WaitForShows(IDesktop& desktop, const std::vector<Hwnd32>& w
             ++settled;
         }
         if (settled == windows.size() || pause >= kDeskOrderPauses) break;
-        desktop.Pause(kDeskOrderPause);
+        desktop.Sleep(kDeskOrderPause);
     }
     std::vector<Hwnd32> shown;
     for (Hwnd32 window : windows) {
@@ -67,7 +67,7 @@ void KeepFocusOffHiddenWindow(IDesktop& desktop, Hwnd32 focus, const ToggleGener
             if (shell != 0 && generation.load() == hide) desktop.SetForegroundWindow(shell);
             return;
         }
-        desktop.Pause(kDeskOrderPause);
+        desktop.Sleep(kDeskOrderPause);
     }
 }
 
@@ -93,7 +93,7 @@ bool GiveFocusBack(IDesktop& desktop, Hwnd32 focus, const std::vector<Hwnd32>& b
         if (generation.load() != mine) return false;
         const std::vector<Hwnd32> current = CurrentOrder(desktop, band);
         if (current.empty() || current.front() == focus) return true;
-        desktop.Pause(kDeskOrderPause);
+        desktop.Sleep(kDeskOrderPause);
     }
     return generation.load() == mine;
 }
@@ -143,7 +143,7 @@ void PutBackDeskOrder(IDesktop& desktop, const DeskOrder& order, const ToggleGen
             current.insert(above == current.end() ? current.end() : above + 1, shown[i]);
         }
         if (!placed || generation.load() != mine) return;
-        desktop.Pause(kDeskOrderPause);
+        desktop.Sleep(kDeskOrderPause);
     }
 }
 

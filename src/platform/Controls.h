@@ -9,7 +9,7 @@
 
 namespace drovaly {
 
-// The controls of the system's forms. Each keeps its state (text, tick, item
+// The controls of Drovaly's forms. Each keeps its state (text, tick, item
 // index, rows) in memory, where the handlers read and write it. A real window
 // behind a control is reached through its peer: the control tells the peer of
 // every change made by code, and the window layer tells the control of every

@@ -85,7 +85,7 @@ public:
     // rules let this program; false when refused.
     virtual bool SetForegroundWindow(Hwnd32 window) = 0;
     // Lets the calling thread (a job's) wait.
-    virtual void Pause(std::uint32_t milliseconds) = 0;
+    virtual void Sleep(std::uint32_t milliseconds) = 0;
 };
 
 }  // namespace drovaly

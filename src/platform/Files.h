@@ -33,7 +33,7 @@ public:
     virtual bool Flush() = 0;
 };
 
-// The files of the system, named relative to the folder of its executable.
+// Drovaly's files, named relative to the folder of its executable.
 class IFileSystem {
 public:
     virtual ~IFileSystem() = default;

@@ -66,7 +66,7 @@ public:
     // The application's own window, which carries the taskbar entry.
     virtual Hwnd32 ApplicationWindow() = 0;
 
-    // A callback put in front of a window's procedure by the system's window
+    // A callback put in front of a window's procedure by Windows' window
     // subclassing, as the layer's own controls are: it gets every message of
     // the window, and passes one on with CallNextProcedure. Subclasses are
     // opaque values of the layer; 0 when the window could not be subclassed.

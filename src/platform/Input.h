@@ -24,7 +24,7 @@ struct RawInputEvent {
     std::uint16_t vkey = 0;     // keyboard: virtual-key code
     std::uint32_t message = 0;  // keyboard: WM_KEYDOWN, WM_KEYUP, ...
     // mouse: button flags in the low half, signed wheel delta in the high half
-    std::uint32_t buttons = 0;
+    std::uint32_t buttonsAndWheel = 0;
 };
 
 // One raw-input registration record.

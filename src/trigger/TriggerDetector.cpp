@@ -30,7 +30,7 @@ void TriggerDetector::Handle(const RawInputEvent& event) {
     if (event.type == kRimTypeKeyboard) {
         HandleKeyboard(event);
     } else if (event.type == kRimTypeMouse) {
-        HandleMouse(event.buttons);
+        HandleMouse(event.buttonsAndWheel);
     }
 }
 
@@ -82,9 +82,9 @@ void TriggerDetector::HandleKeyboard(const RawInputEvent& event) {
     // WM_SYSKEYDOWN and WM_SYSKEYUP (Alt, F10, keys with Alt) are ignored.
 }
 
-void TriggerDetector::HandleMouse(std::uint32_t buttons) {
+void TriggerDetector::HandleMouse(std::uint32_t buttonsAndWheel) {
     const std::uint32_t mask = settings_.MouseButtonMask;
-    if ((buttons & mask) == 0) return;
+    if ((buttonsAndWheel & mask) == 0) return;
 
     const std::uint32_t now = input_.GetTickCount();
     if (now - lastMouseTick_ > kDoubleClickWindow) mouseClickCount_ = 0;
@@ -94,8 +94,8 @@ void TriggerDetector::HandleMouse(std::uint32_t buttons) {
     // double click of a button.
     const std::uint8_t second = settings_.MouseDoubleOrDown;
     if (mask == kWheelMask) {
-        if (second == 0 && buttons < kNegativeDelta) fire_();
-        if (second == 1 && buttons > kNegativeDelta) fire_();
+        if (second == 0 && buttonsAndWheel < kNegativeDelta) fire_();
+        if (second == 1 && buttonsAndWheel > kNegativeDelta) fire_();
     } else if (second == 0) {
         fire_();
     } else if (now - lastMouseTick_ < kDoubleClickWindow && mouseClickCount_ == 2) {

@@ -84,7 +84,7 @@ public:
 
 private:
     void HandleKeyboard(const RawInputEvent& event);
-    void HandleMouse(std::uint32_t buttons);
+    void HandleMouse(std::uint32_t buttonsAndWheel);
 
     IRawInput& input_;
     std::function<void()> fire_;

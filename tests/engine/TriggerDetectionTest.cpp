@@ -33,7 +33,7 @@ struct Detector {
         input.tick = tick;
         RawInputEvent e;
         e.type = kRimTypeMouse;
-        e.buttons = buttons;
+        e.buttonsAndWheel = buttons;
         detector.Handle(e);
     }
 };

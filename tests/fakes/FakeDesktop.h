@@ -143,12 +143,12 @@ public:
     }
     bool PlaceBelow(Hwnd32 window, Hwnd32 above) override;
     bool SetForegroundWindow(Hwnd32 window) override;
-    void Pause(std::uint32_t milliseconds) override {
+    void Sleep(std::uint32_t milliseconds) override {
         ++calls_;
         Advance(milliseconds);
     }
 
-    std::uint32_t ownProcessId = 0xD0;  // the process the system itself runs in
+    std::uint32_t ownProcessId = 0xD0;  // the process Drovaly itself runs in
     Hwnd32 shellWindow = 0;             // the shell's desktop window; 0: no shell
     // Called as SetForegroundWindow begins, before the focus changes hands.
     std::function<void()> beforeForeground;

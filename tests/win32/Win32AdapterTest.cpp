@@ -291,8 +291,8 @@ TEST(Win32Adapters, RawInputRecordsOfKeysAndTheWheel) {
         return e.type == kRimTypeKeyboard && e.vkey == VK_ESCAPE && e.message == WM_KEYUP;
     };
     auto wheelDown = [](const RawInputEvent& e) {
-        return e.type == kRimTypeMouse && (e.buttons & kRiMouseWheel) != 0 &&
-               static_cast<std::int16_t>(e.buttons >> 16) == -WHEEL_DELTA;
+        return e.type == kRimTypeMouse && (e.buttonsAndWheel & kRiMouseWheel) != 0 &&
+               static_cast<std::int16_t>(e.buttonsAndWheel >> 16) == -WHEEL_DELTA;
     };
     EXPECT_TRUE(WaitUntil([&] { return has(escDown) && has(escUp) && has(wheelDown); }))
         << RawCapture::events.size() << " records read";

@@ -178,6 +178,6 @@ bool Win32Desktop::SetForegroundWindow(Hwnd32 window) {
     return ::SetForegroundWindow(ToHwnd(window)) != FALSE;
 }
 
-void Win32Desktop::Pause(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
+void Win32Desktop::Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
 
 }  // namespace drovaly::win32

@@ -24,7 +24,7 @@ public:
     void RunDetached(std::function<void(IDesktop&)> job) override;
     bool PlaceBelow(Hwnd32 window, Hwnd32 above) override;
     bool SetForegroundWindow(Hwnd32 window) override;
-    void Pause(std::uint32_t milliseconds) override;
+    void Sleep(std::uint32_t milliseconds) override;
 };
 
 }  // namespace drovaly::win32

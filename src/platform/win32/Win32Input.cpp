@@ -38,8 +38,8 @@ bool Win32RawInput::ReadEvent(std::intptr_t lParam, RawInputEvent& event) {
         event.vkey = record.data.keyboard.VKey;
         event.message = record.data.keyboard.Message;
     } else if (record.header.dwType == RIM_TYPEMOUSE) {
-        event.buttons = static_cast<std::uint32_t>(record.data.mouse.usButtonFlags) |
-                        (static_cast<std::uint32_t>(record.data.mouse.usButtonData) << 16);
+        event.buttonsAndWheel = static_cast<std::uint32_t>(record.data.mouse.usButtonFlags) |
+                                (static_cast<std::uint32_t>(record.data.mouse.usButtonData) << 16);
     }
     return true;
 }

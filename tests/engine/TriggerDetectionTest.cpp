@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fakes/FakeServices.h"
+#include "common/MouseActionCases.h"
 #include "trigger/TriggerDetector.h"
 
 namespace drovaly {
@@ -319,6 +320,23 @@ TEST(TriggerDetection, LastMouseTickIsReadAfterTheToggleHasReturned) {
     EXPECT_EQ(d.fires, 1);
     EXPECT_EQ(readsAtTheFire, 1) << "the click's time was taken before the action";
     EXPECT_EQ(d.detector.LastMouseTick(), 1007u);
+}
+
+// Each item of the mouse list sets both fields of the mouse action, and
+// leaves the clock and the count of clicks as they are.
+TEST(TriggerDetection, EachMouseItemSetsBothFields) {
+    for (const mousecases::MouseActionRow& row : mousecases::MouseActionRows()) {
+        SCOPED_TRACE(row.index);
+        Detector d;
+        d.detector.SetSettings({27, {0, 0, 0}, 99, 7});
+        for (std::uint32_t tick : {434u, 834u, 1234u}) d.Mouse(2, tick);
+        ASSERT_EQ(d.detector.MouseClickCount(), 3);
+        d.detector.SetMouseAction(row.index);
+        EXPECT_EQ(d.detector.Settings().MouseButtonMask, row.mask);
+        EXPECT_EQ(d.detector.Settings().MouseDoubleOrDown, row.doubleOrDown);
+        EXPECT_EQ(d.detector.LastMouseTick(), 1234u);
+        EXPECT_EQ(d.detector.MouseClickCount(), 3);
+    }
 }
 
 }  // namespace

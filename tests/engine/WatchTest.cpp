@@ -24,6 +24,75 @@ using fakes::kShown;
 
 using Watched = fakes::WatchedDesk<fakes::HiderOnFakes>;
 
+// What a hidden program shows is hidden and listed, and what others show is
+// left alone (the cases of a logoff run through the main window, in the
+// form's tests).
+TEST(Watch, WhatAHiddenProgramShowsIsHiddenAndListedAndWhatOthersShowIsLeftAlone) {
+    fakes::RunWatchRows<fakes::HiderOnFakes>({
+        {"a window the hide hid, shown again by its program",
+         [](Watched& w) {
+             w.desktop.SetVisible(w.chat, true);
+             w.watch.Tick();
+             return w.chat;
+         },
+         true},
+        {"a window the hide hid, its show reported by the system",
+         [](Watched& w) {
+             w.desktop.SetVisible(w.mail, true);
+             w.watch.Report(kShown, w.mail);
+             return w.mail;
+         },
+         true},
+        {"a new window of a hidden program", [](Watched& w) { return w.NewWindow(1); }, true},
+        {"a new window of a hidden program, its show reported",
+         [](Watched& w) {
+             const Hwnd32 window = w.desktop.AddWindowOnTop({2});
+             w.watch.Report(kShown, window);
+             return window;
+         },
+         true},
+        {"a new window shown a second after it was made",
+         [](Watched& w) {
+             const Hwnd32 window = w.desktop.AddWindowOnTop({1, fakes::kWsCaption, "later", false});
+             w.watch.Report(kCreated, window);
+             for (int i = 0; i < 20; ++i) w.watch.Tick();
+             w.desktop.SetVisible(window, true);
+             w.watch.Tick();
+             return window;
+         },
+         true},
+        {"a new window of the same program started while hidden",
+         [](Watched& w) {
+             w.desktop.AddProcess(4, "C:\\apps\\chat.exe");
+             return w.NewWindow(4);
+         },
+         false},
+        {"a new window of a new process that got a hidden program's id",
+         [](Watched& w) {
+             w.desktop.EndProcess(1);
+             w.desktop.AddProcess(1, "C:\\apps\\chat.exe", FakeDesktop::Access::Full, 777777);
+             return w.NewWindow(1);
+         },
+         false},
+        {"a new window of a program on the excluded list",
+         [](Watched& w) { return w.NewWindow(3); }, false},
+        {"a window of Drovaly's own (the password dialog)",
+         [](Watched& w) { return w.NewWindow(w.desktop.ownProcessId, true); }, false},
+        {"a new window of a hidden program without a caption or a title",
+         [](Watched& w) {
+             return w.NewWindow(FakeDesktop::Window{1, fakes::kWsPopup, ""});
+         },
+         false},
+        {"a new window of a hidden program once the restore has begun",
+         [](Watched& w) {
+             w.hider.ToggleWindows();
+             EXPECT_FALSE(w.watch.EventsOn() || w.watch.TicksOn()) << "the watch goes on";
+             return w.NewWindow(1, true);
+         },
+         false},
+    });
+}
+
 // The restore shows exactly what the hide, its passes and the watch hid, each
 // in its state; what the watch found comes back above the desk, without the
 // focus.

@@ -65,4 +65,45 @@ struct WatchedDesk : On {
     std::map<Hwnd32, bool> recordedAtRequest;
 };
 
+// One case of the watch's table: what the case makes (the hidden state as
+// the hide left it), and whether that window ends hidden and listed (the
+// hide's own windows are listed already).
+template <class On>
+struct WatchRow {
+    const char* name;
+    Hwnd32 (*act)(WatchedDesk<On>&);
+    bool hidden;
+};
+
+// Runs each case on a desk of its own: a window hidden is listed and was
+// recorded before its request, one left alone got no request of the watch,
+// nothing waited on another program, and the watch showed nothing.
+template <class On>
+void RunWatchRows(const std::vector<WatchRow<On>>& rows) {
+    for (const WatchRow<On>& row : rows) {
+        SCOPED_TRACE(row.name);
+        WatchedDesk<On> w;
+        const std::vector<Hwnd32> before = w.Listed();
+        const Hwnd32 window = row.act(w);
+        EXPECT_EQ(!w.desktop.Visible(window), row.hidden);
+        const std::vector<Hwnd32> after = w.Listed();
+        const bool listed = std::find(after.begin(), after.end(), window) != after.end();
+        const bool hiddenByTheHide =
+            std::find(before.begin(), before.end(), window) != before.end();
+        if (row.hidden && w.hider.WindowsHidden() == 1) {
+            EXPECT_TRUE(listed) << "hidden but not listed: no restore would show it";
+            EXPECT_TRUE(w.recordedAtRequest[window]) << "not recorded before its hide request";
+        }
+        if (!row.hidden) {
+            EXPECT_EQ(w.HideRequestsFor(window), hiddenByTheHide ? 1 : 0);
+            if (!hiddenByTheHide && w.hider.WindowsHidden() == 1) {
+                EXPECT_FALSE(listed);
+            }
+        }
+        EXPECT_EQ(w.desktop.WaitingCallsOnOwnThread(), 0);
+        EXPECT_FALSE(w.desktop.Visible(w.chat) && w.hider.WindowsHidden() == 1 && window != w.chat)
+            << "the watch showed a window";
+    }
+}
+
 }  // namespace drovaly::fakes

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "texts/Texts.h"
+#include "common/MouseActionCases.h"
 #include "form/FormOnFakes.h"
 #include "app/ExcludedPrograms.h"
 
@@ -135,17 +136,7 @@ TEST(KeyCapture, ClearButtonsEmptyTheirFieldAndSlotOnly) {
 }
 
 TEST(MouseAction, EachItemSetsBothFields) {
-    struct Row {
-        int index;
-        std::uint32_t mask;
-        std::uint8_t doubleOrDown;
-        bool focusMoved;
-    } rows[] = {
-        {0, 0, 0, false},  {1, 1, 0, false},   {2, 1, 1, false},
-        {3, 4, 0, false},  {4, 4, 1, false},   {5, 16, 0, false},
-        {6, 16, 1, false}, {7, 1024, 0, true}, {8, 1024, 1, true},
-    };
-    for (const Row& row : rows) {
+    for (const mousecases::MouseActionRow& row : mousecases::MouseActionRows()) {
         SCOPED_TRACE(row.index);
         FormOnFakes f;
         ASSERT_TRUE(f.form.FormCreate());

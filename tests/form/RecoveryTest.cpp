@@ -22,54 +22,7 @@ using fakes::FakePasswordPrompt;
 using fakes::HasRecord;
 using fakes::kRecordName;
 using fakes::RecordBytes;
-using fakes::SampleRecord;
 using fakes::VersionOneRecord;
-using testbytes::Le32;
-
-TEST(HiddenRecordFile, AnythingButAWholeRecordIsRefused) {
-    const std::string good = EncodeHiddenRecord(SampleRecord());
-    HiddenRecord none;
-    const std::string empty = EncodeHiddenRecord(none);
-    struct Row {
-        const char* name;
-        std::string bytes;
-        int capacity;
-    } rows[] = {
-        {"empty file", "", 1024},
-        {"head only", good.substr(0, 16), 1024},
-        {"cut in the last entry", good.substr(0, good.size() - 7), 1024},
-        {"one byte more", good + "x", 1024},
-        {"journal instead", "HWND" + Le32(1) + Le32(0x10010), 1024},
-        {"other magic", "XVHD" + good.substr(4), 1024},
-        {"other version", good.substr(0, 4) + Le32(3) + good.substr(8), 1024},
-        {"an earlier version's length with this version's number",
-         good.substr(0, 4) + Le32(2) + VersionOneRecord({{0x10010, {7, 1007}, 0}}).substr(8), 1024},
-        {"unknown entry flag",
-         [&] {
-             HiddenRecord odd = SampleRecord();
-             odd.entries[0].flags = 8;
-             return EncodeHiddenRecord(odd);
-         }(),
-         1024},
-        {"unknown flag", good.substr(0, 8) + Le32(3) + good.substr(12), 1024},
-        {"no entries", empty, 1024},
-        {"more entries than the list holds", good, 1},
-        {"count larger than the file", good.substr(0, 12) + Le32(0x7FFFFFFF) + good.substr(16),
-         1024},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        HiddenRecord read;
-        EXPECT_FALSE(DecodeHiddenRecord(row.bytes, row.capacity, read));
-    }
-    // Any single damaged byte, the checksum's own included, is caught.
-    for (std::size_t i = 0; i < good.size(); ++i) {
-        std::string damaged = good;
-        damaged[i] = static_cast<char>(damaged[i] ^ 0x40);
-        HiddenRecord read;
-        EXPECT_FALSE(DecodeHiddenRecord(damaged, 1024, read)) << "byte " << i;
-    }
-}
 
 // A desktop with two other programs, their windows hidden by a run that then
 // ended without a restore.

@@ -9,33 +9,19 @@
 #include "texts/Texts.h"
 #include "fakes/Bytes.h"
 #include "common/RenameContract.h"
+#include "common/SettingsCases.h"
 #include "form/FormOnFakes.h"
 #include "settings/SettingsFile.h"
 
 namespace drovaly {
 namespace {
 
+using settingscases::Head;
+using settingscases::KnownFile;
+using settingscases::Text;
 using testbytes::Le32;
-std::string Text(const std::string& t) { return testbytes::TextRecord(t); }
 
 using fakes::FormOnFakes;
-
-std::string Head() { return std::string("DVXX") + Le32(100) + std::string(8, '\0'); }
-
-// A file written by hand, field by field.
-std::string KnownFile(const std::string& password, const std::vector<std::string>& paths,
-                      std::int32_t mouse = 2, std::int32_t resident = -1) {
-    std::string out = Head() + Le32(113) + Text("F2") + Le32(17) + Text("Ctrl") + Le32(16) +
-                      Text("Shift") + Le32(0) + Text(texts::kNone) +
-                      Le32(static_cast<std::uint32_t>(mouse)) +
-                      Le32(static_cast<std::uint32_t>(resident));
-    std::vector<unsigned char> scrambled = ScramblePassword(password);
-    out += Le32(static_cast<std::uint32_t>(scrambled.size()));
-    out.append(scrambled.begin(), scrambled.end());
-    out += Le32(static_cast<std::uint32_t>(paths.size()));
-    for (const auto& p : paths) out += Text(p);
-    return out;
-}
 
 struct Started : FormOnFakes {
     Started() { EXPECT_TRUE(form.FormCreate()); }
@@ -189,77 +175,7 @@ TEST(SettingsFile, ResidentLoadWithTheRunKeyUnwritable) {
 
 // Damaged files: the load keeps the fields read whole before the damage.
 TEST(SettingsFile, DamagedFiles) {
-    const std::string good = KnownFile("pw", {"C:\\a.exe", "C:\\b.exe"}, 2, 0);
-    const std::size_t afterHead = 16;
-    const std::size_t afterTrigger = afterHead + 4 + 4 + 3;    // 113, "F2"
-    const std::size_t afterCombo0 = afterTrigger + 4 + 4 + 5;  // 17, "Ctrl"
-    struct Row {
-        const char* name;
-        std::string bytes;
-        bool triggerLoaded;
-        bool combo0Loaded;
-        bool passwordLoaded;
-        std::vector<std::string> paths;
-    } rows[] = {
-        {"empty", "", false, false, false, {}},
-        {"three bytes", "DVX", false, false, false, {}},
-        {"other magic", "XXXX" + good.substr(4), false, false, false, {}},
-        {"head only", good.substr(0, afterHead), false, false, false, {}},
-        {"cut in the first text", good.substr(0, afterHead + 6), false, false, false, {}},
-        {"negative text length",
-         Head() + Le32(113) + Le32(0xFFFFFFFFu) + "F2",
-         false,
-         false,
-         false,
-         {}},
-        {"zero text length",
-         Head() + Le32(113) + Le32(0) + good.substr(afterTrigger),
-         false,
-         false,
-         false,
-         {}},
-        {"text length past the reader's buffer",
-         Head() + Le32(113) + Le32(261) + std::string(261, 'a'),
-         false,
-         false,
-         false,
-         {}},
-        {"cut after the first key", good.substr(0, afterTrigger), true, false, false, {}},
-        {"cut after the first slot", good.substr(0, afterCombo0), true, true, false, {}},
-        {"password count above 255",
-         good.substr(0, good.size() - (4 + 4 + 9 + 4 + 9) - 3 - 4) + Le32(256) +
-             std::string(256, 'x'),
-         true,
-         true,
-         false,
-         {}},
-        {"negative password count",
-         good.substr(0, good.size() - (4 + 4 + 9 + 4 + 9) - 3 - 4) + Le32(0x80000000u),
-         true,
-         true,
-         false,
-         {}},
-        {"path count far larger than the file",
-         good.substr(0, good.size() - 2 * 13 - 4) + Le32(0x7FFFFFFF) + Text("C:\\a.exe"),
-         true,
-         true,
-         true,
-         {"C:\\a.exe"}},
-        {"negative path count",
-         good.substr(0, good.size() - 2 * 13 - 4) + Le32(0xFFFFFFFFu),
-         true,
-         true,
-         true,
-         {}},
-        {"cut in the second path",
-         good.substr(0, good.size() - 3),
-         true,
-         true,
-         true,
-         {"C:\\a.exe"}},
-        {"trailing bytes are ignored", good + "junk", true, true, true, {"C:\\a.exe", "C:\\b.exe"}},
-    };
-    for (const Row& row : rows) {
+    for (const settingscases::DamagedRow& row : settingscases::DamagedRows()) {
         SCOPED_TRACE(row.name);
         FormOnFakes f;
         f.files.WriteAll("settings.dat", row.bytes);
@@ -274,16 +190,7 @@ TEST(SettingsFile, DamagedFiles) {
 }
 
 TEST(SettingsFile, ASaveThatFailsLeavesTheLastGoodFile) {
-    struct Row {
-        const char* name;
-        std::string refuse;
-        long long budget;
-    } rows[] = {
-        {"the new file cannot be created", "settings.dat.new", -1},
-        {"the disk is full at once", "", 0},
-        {"the disk fills up halfway", "", 40},
-    };
-    for (const Row& row : rows) {
+    for (const settingscases::SaveFailureRow& row : settingscases::SaveFailureRows()) {
         SCOPED_TRACE(row.name);
         Started s;
         s.form.Edit2.SetText("old");
@@ -328,39 +235,8 @@ std::vector<std::string> Told(const fakes::FakeMessageBoxes& boxes) {
 // program holds it, access is denied, it is damaged): the user's settings
 // are never lost, and the user is told where they are.
 TEST(SettingsFile, AFileThatCannotBeReadIsSetAsideOrKeptAndTheUserIsToldWhich) {
-    const std::string good = KnownFile("pw", {"C:\\a.exe"}, 2, 0);
-    enum class Outcome { Read, SetAside, Kept };
-    struct Row {
-        const char* name;
-        bool exists;
-        std::string bytes;
-        int busyTimes;
-        bool sharedReadsPass;
-        bool sharesDelete;  // the holder shares deletion: a rename would pass
-        bool refused;       // opening it is refused (access denied)
-        bool loaded;        // the trigger key came from the file
-        std::size_t waits;
-        Outcome outcome;
-    } rows[] = {
-        {"held with read sharing", true, good, 1000, true, false, false, true, 0, Outcome::Read},
-        {"held without sharing for a moment", true, good, 5, false, false, false, true, 5,
-         Outcome::Read},
-        {"held for longer than the wait", true, good, 1000, false, false, false, false, 20,
-         Outcome::Kept},
-        // Only a file read and found damaged is set aside: one that could not
-        // be read is kept where it is, whole.
-        {"held for longer than the wait by a program that shares deletion", true, good, 1000, false,
-         true, false, false, 20, Outcome::Kept},
-        {"access denied", true, good, 0, false, false, true, false, 0, Outcome::Kept},
-        {"cut in the last path", true, good.substr(0, good.size() - 3), 0, false, false, false,
-         true, 0, Outcome::SetAside},
-        {"not a settings file", true, "garbage", 0, false, false, false, false, 0,
-         Outcome::SetAside},
-        {"empty", true, "", 0, false, false, false, false, 0, Outcome::SetAside},
-        {"no file", false, "", 0, false, false, false, false, 0, Outcome::Read},
-        {"a good file", true, good, 0, false, false, false, true, 0, Outcome::Read},
-    };
-    for (const Row& row : rows) {
+    using settingscases::Outcome;
+    for (const settingscases::UnreadableRow& row : settingscases::UnreadableRows()) {
         SCOPED_TRACE(row.name);
         FormOnFakes f;
         if (row.exists) f.files.WriteAll("settings.dat", row.bytes);
@@ -441,15 +317,7 @@ TEST(SettingsFile, AFileSetAsideIsNeverWrittenOver) {
 // user is told so.
 TEST(SettingsFile, AFileThatCannotBeSetAsideIsKept) {
     const std::string damaged = KnownFile("pw", {"C:\\a.exe"}).substr(0, 40);
-    struct Row {
-        const char* name;
-        bool readOnlyFolder;
-        bool everyNameTaken;
-    } rows[] = {
-        {"a read-only folder", true, false},
-        {"every name taken", false, true},
-    };
-    for (const Row& row : rows) {
+    for (const settingscases::UnmovableRow& row : settingscases::UnmovableRows()) {
         SCOPED_TRACE(row.name);
         FormOnFakes f;
         f.files.WriteAll("settings.dat", damaged);

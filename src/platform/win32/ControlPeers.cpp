@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/win32/Dpi.h"
+#include "platform/win32/Handles.h"
 #include "platform/win32/Text.h"
 
 namespace drovaly::win32 {
@@ -88,12 +89,13 @@ protected:
         // do: a font that sets the text wider than the layout's must not cut
         // it off.
         const std::wstring text = WindowText(window_);
-        HDC dc = GetDC(window_);
-        HGDIOBJ old = SelectObject(dc, font);
         SIZE extent{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        SelectObject(dc, old);
-        ReleaseDC(window_, dc);
+        {
+            WindowDC dc(window_);
+            HGDIOBJ old = SelectObject(dc.Get(), font);
+            GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
+            SelectObject(dc.Get(), old);
+        }
         const int width = Scaled(control_.Place.width);
         const int height = Scaled(control_.Place.height);
         if (extent.cx > width || extent.cy > height) {

@@ -31,16 +31,6 @@ bool CopyOut(const std::string& text, char* buffer, int capacity) {
     return true;
 }
 
-// A process opened for queries; full when its modules can be read.
-struct OpenedProcess {
-    HANDLE handle;
-    bool full;
-};
-
-OpenedProcess* Opened(IDesktop::ProcessHandle process) {
-    return reinterpret_cast<OpenedProcess*>(process);
-}
-
 }  // namespace
 
 void Win32Desktop::EnumTopLevelWindows(VisitFn visit, void* context) {
@@ -84,11 +74,17 @@ std::uint32_t Win32Desktop::GetWindowProcessId(Hwnd32 window) {
     return processId;
 }
 
+const Win32Desktop::OpenedProcess* Win32Desktop::Opened(ProcessHandle process) const {
+    const auto it = opened_.find(process);
+    return it == opened_.end() ? nullptr : &it->second;
+}
+
 bool Win32Desktop::GetProcessImageName(ProcessHandle process, char* buffer, int capacity) {
-    if (process == 0) return false;
+    const OpenedProcess* opened = Opened(process);
+    if (opened == nullptr) return false;
     wchar_t path[MAX_PATH];
     DWORD length = MAX_PATH;
-    if (!QueryFullProcessImageNameW(Opened(process)->handle, 0, path, &length)) return false;
+    if (!QueryFullProcessImageNameW(opened->handle.Get(), 0, path, &length)) return false;
     if (length == 0 || length >= MAX_PATH) return false;
     std::string text;
     if (!WideToCp932(path, static_cast<int>(length), text)) return false;
@@ -107,25 +103,27 @@ IDesktop::ProcessHandle Win32Desktop::OpenProcess(std::uint32_t processId) {
         handle = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
         if (handle == nullptr) return 0;
     }
-    return reinterpret_cast<ProcessHandle>(new OpenedProcess{handle, full});
+    // The adapter owns what it opened, under a number of its own that is
+    // never used twice, so that a number closed cannot reach a later process.
+    const ProcessHandle number = ++lastOpened_;
+    opened_.emplace(number, OpenedProcess{UniqueHandle(handle), full});
+    return number;
 }
 
-void Win32Desktop::CloseProcess(ProcessHandle process) {
-    if (process == 0) return;
-    CloseHandle(Opened(process)->handle);
-    delete Opened(process);
-}
+void Win32Desktop::CloseProcess(ProcessHandle process) { opened_.erase(process); }
 
 std::uint64_t Win32Desktop::GetProcessCreationTime(ProcessHandle process) {
-    if (process == 0) return 0;
+    const OpenedProcess* opened = Opened(process);
+    if (opened == nullptr) return 0;
     FILETIME created, exited, kernel, user;
-    if (!GetProcessTimes(Opened(process)->handle, &created, &exited, &kernel, &user)) return 0;
+    if (!GetProcessTimes(opened->handle.Get(), &created, &exited, &kernel, &user)) return 0;
     return static_cast<std::uint64_t>(created.dwHighDateTime) << 32 | created.dwLowDateTime;
 }
 
 bool Win32Desktop::GetProcessImagePath(ProcessHandle process, char* buffer, int capacity) {
-    if (process == 0) return false;
-    const OpenedProcess& opened = *Opened(process);
+    const OpenedProcess* found = Opened(process);
+    if (found == nullptr) return false;
+    const OpenedProcess& opened = *found;
     wchar_t path[MAX_PATH];
     DWORD length = 0;
     // The first module of the process is its executable, and without a
@@ -133,10 +131,10 @@ bool Win32Desktop::GetProcessImagePath(ProcessHandle process, char* buffer, int 
     // walk every module of the process for the one that is wanted (several
     // milliseconds a process under Wine). The kernel32 export is used so that
     // no DLL is loaded by name from the executable's folder.
-    if (opened.full) length = K32GetModuleFileNameExW(opened.handle, nullptr, path, MAX_PATH);
+    if (opened.full) length = K32GetModuleFileNameExW(opened.handle.Get(), nullptr, path, MAX_PATH);
     if (length == 0) {
         DWORD size = MAX_PATH;
-        if (QueryFullProcessImageNameW(opened.handle, 0, path, &size)) length = size;
+        if (QueryFullProcessImageNameW(opened.handle.Get(), 0, path, &size)) length = size;
     }
     if (length == 0 || length >= MAX_PATH) return false;
     std::string text;

@@ -1,5 +1,8 @@
 #pragma once
+#include <map>
+
 #include "platform/Desktop.h"
+#include "platform/win32/Handles.h"
 
 namespace drovaly::win32 {
 
@@ -25,6 +28,17 @@ public:
     bool PlaceBelow(Hwnd32 window, Hwnd32 above) override;
     bool SetForegroundWindow(Hwnd32 window) override;
     void Sleep(std::uint32_t milliseconds) override;
+
+private:
+    // A process opened for queries; full when its modules can be read.
+    struct OpenedProcess {
+        UniqueHandle handle;
+        bool full;
+    };
+    const OpenedProcess* Opened(ProcessHandle process) const;
+
+    std::map<ProcessHandle, OpenedProcess> opened_;
+    ProcessHandle lastOpened_ = 0;
 };
 
 }  // namespace drovaly::win32

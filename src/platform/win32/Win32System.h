@@ -1,9 +1,12 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 #include "platform/System.h"
+#include "platform/win32/Handles.h"
+#include "platform/win32/Win32Registry.h"
 
 namespace drovaly::win32 {
 
@@ -11,30 +14,15 @@ class Win32Mutexes : public IMutexes {
 public:
     Handle Create(const std::string& name, bool& existed) override;
     void Close(Handle handle) override;
-};
-
-class Win32Registry : public IRegistry {
-public:
-    // runKeyPath: the Run key under the current user, code page 932.
-    explicit Win32Registry(std::string runKeyPath) : runKeyPath_(std::move(runKeyPath)) {}
-    bool OpenRunKey(Key& key) override;
-    bool SetStringValue(Key key, const std::string& name, const std::u16string& data) override;
-    bool DeleteValue(Key key, const std::string& name) override;
-    void Close(Key key) override;
-    bool WriteSessionValue(const std::u16string& name, const std::string& bytes) override;
-    bool ReadSessionValue(const std::u16string& name, std::string& bytes) override;
-    void DeleteSessionValue(const std::u16string& name) override;
-    std::vector<std::u16string> SessionValueNames() override;
-    bool SessionKeyOutlivesRestart() override;
-    void RemakeSessionKey() override;
-    ~Win32Registry() override;
 
 private:
-    // The volatile key of the session's values, opened once and kept open.
-    HKEY SessionKey(bool create);
-
-    std::string runKeyPath_;
-    HKEY session_ = nullptr;
+    // The mutex under its name, and under the name an earlier version gave it.
+    struct MutexPair {
+        UniqueHandle named;
+        UniqueHandle ansiNamed;
+    };
+    std::map<Handle, MutexPair> created_;
+    Handle lastCreated_ = 0;
 };
 
 class Win32Module : public IModule {

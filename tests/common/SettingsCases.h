@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/Bytes.h"
+#include "common/Bytes.h"
 #include "settings/SettingsFile.h"
 #include "texts/Texts.h"
 

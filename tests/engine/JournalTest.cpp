@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/Bytes.h"
+#include "common/Bytes.h"
 #include "fakes/FakeServices.h"
 
 namespace drovaly {

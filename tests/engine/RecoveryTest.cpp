@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/Bytes.h"
+#include "common/Bytes.h"
 #include "texts/Texts.h"
 #include "fakes/FakeServices.h"
 #include "fakes/HiddenRecords.h"

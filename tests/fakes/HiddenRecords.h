@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/Bytes.h"
+#include "common/Bytes.h"
 #include "fakes/FakeServices.h"
 #include "hiding/HiddenRecord.h"
 

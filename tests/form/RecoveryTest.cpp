@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes/Bytes.h"
+#include "common/Bytes.h"
 #include "texts/Texts.h"
 #include "form/FormOnFakes.h"
 #include "fakes/HiddenRecords.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "texts/Texts.h"
-#include "fakes/Bytes.h"
+#include "common/Bytes.h"
 #include "common/RenameContract.h"
 #include "common/SettingsCases.h"
 #include "form/FormOnFakes.h"

@@ -558,5 +558,68 @@ TEST(HideRestore, TheHelperOwnsWhatItUsesAndTheShutdownEndsItsWork) {
     }
 }
 
+// A trigger that comes while a hide runs (its dispatch step) or while the
+// restore asks for the password is dropped: the desk's state says so.
+TEST(HideRestore, ATriggerWhileAHideRunsOrThePasswordIsAskedIsDropped) {
+    Hiding h;
+    const Hwnd32 window = h.desktop.AddWindow({});
+    std::vector<DeskState> seen;
+    h.application.onProcessMessages = [&] {
+        seen.push_back(h.hider.State());
+        h.hider.ToggleWindows();
+    };
+    h.hider.ToggleWindows();
+    EXPECT_EQ(seen, std::vector<DeskState>{DeskState::Hiding});
+    EXPECT_EQ(h.hider.State(), DeskState::Hidden);
+    EXPECT_FALSE(h.desktop.Visible(window));
+    EXPECT_EQ(h.desktop.CountRequests(kSwShowNa), 0) << "the trigger in the hide restored";
+
+    h.hider.SetPasswordRequired(true);
+    h.answers = {false};
+    h.hider.ToggleWindows();
+    EXPECT_EQ(h.questions, 1);
+    EXPECT_EQ(h.hider.State(), DeskState::Hidden) << "a wrong answer left the desk shown";
+    h.answers = {true};
+    h.hider.ToggleWindows();
+    EXPECT_EQ(h.hider.State(), DeskState::Shown);
+    EXPECT_TRUE(h.desktop.Visible(window));
+}
+
+// An end of the session asked while the hide runs keeps the watch off until
+// it is called off; the program's end keeps it off for good.
+TEST(HideRestore, TheEndOfTheSessionKeepsTheWatchOff) {
+    for (bool shutdown : {false, true}) {
+        SCOPED_TRACE(shutdown ? "the program ends" : "the end of the session is asked");
+        Hiding h;
+        h.desktop.AddProcess(1, "C:\\apps\\a.exe");
+        h.desktop.AddWindow({1});
+        h.application.onProcessMessages = [&] {
+            if (shutdown) {
+                h.hider.Shutdown();
+            } else {
+                h.hider.EndOfSessionAsked();
+            }
+        };
+        h.hider.ToggleWindows();
+        EXPECT_EQ(h.hider.State(), DeskState::Hidden);
+        EXPECT_FALSE(h.hider.Watching());
+        EXPECT_FALSE(h.watch.EventsOn() || h.watch.TicksOn());
+        if (!shutdown) {
+            h.hider.EndOfSessionCalledOff();
+            EXPECT_TRUE(h.hider.Watching()) << "the end called off left the watch off";
+        }
+    }
+}
+
+TEST(HideRestore, AnExcludedProgramIsRemovedByItsRowOnly) {
+    Hiding h;
+    fakes::ExcludePrograms(h.hider, {"C:\\a.exe", "C:\\b.exe"});
+    EXPECT_FALSE(h.hider.RemoveExcludedProgram(-1));
+    EXPECT_FALSE(h.hider.RemoveExcludedProgram(2));
+    EXPECT_EQ(h.hider.ExcludedPaths().size(), 2u);
+    EXPECT_TRUE(h.hider.RemoveExcludedProgram(0));
+    EXPECT_EQ(h.hider.ExcludedPaths(), std::vector<std::string>{"C:\\b.exe"});
+}
+
 }  // namespace
 }  // namespace drovaly

@@ -309,5 +309,67 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
     }
 }
 
+// Two programs' windows, hidden by a run that then ended without a restore.
+struct EndedRun : fakes::HiderOnFakes {
+    Hwnd32 editor1 = 0, editor2 = 0, viewer = 0;
+    EndedRun() {
+        desktop.AddProcess(1, "C:\\apps\\editor.exe");
+        desktop.AddProcess(2, "C:\\apps\\viewer.exe");
+        editor1 = desktop.AddWindow({1});
+        editor2 = desktop.AddWindow({1});
+        viewer = desktop.AddWindow({2});
+        Begin();
+    }
+};
+
+// An earlier version's hidden.dat is taken back once, and goes once its
+// windows are in the session's record.
+TEST(Recovery, AnEarlierVersionsFileIsTakenBackOnceAndMovesToTheSession) {
+    EndedRun r;
+    const Hwnd32 hiddenByIt[] = {r.editor1, r.viewer};
+    for (Hwnd32 w : hiddenByIt) r.desktop.SetVisible(w, false);
+    r.files.WriteAll(kEarlierRecordFile, VersionOneRecord({{r.editor1, {1, 1001}, 0},
+                                                           {r.editor2, {1, 1001}, 0},
+                                                           {r.viewer, {2, 1002}, 0}}));
+    WindowHider next(r.HiderServices(), PasswordGate{});
+    EXPECT_FALSE(next.RecoverHiddenWindows());
+    // editor2 is visible: the earlier version listed it without hiding it.
+    EXPECT_EQ(next.HiddenWindows().Windows(), (std::vector<Hwnd32>{r.editor1, r.viewer}));
+    EXPECT_FALSE(r.files.Exists(kEarlierRecordFile));
+    HiddenRecord record;
+    ASSERT_TRUE(DecodeHiddenRecord(RecordBytes(r), 1024, record));
+    EXPECT_EQ(record.entries.size(), 2u);
+    next.ToggleWindows();
+    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
+}
+
+// A record that cannot be written is told once a run, once the desk is back.
+TEST(Recovery, ARecordThatCannotBeWrittenIsToldOnceARun) {
+    EndedRun r;
+    r.registry.sessionWriteFails = true;
+    // Never in front of whoever the desk is hidden from: not while hidden,
+    // and told once the desk is shown again.
+    r.hider.ToggleWindows();
+    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_FALSE(r.desktop.Visible(w));
+    EXPECT_TRUE(r.boxes.shown.empty()) << "the box came up while the desk was hidden";
+    r.hider.ToggleWindows();
+    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
+    ASSERT_EQ(r.boxes.shown.size(), 1u) << "the desk is back and the user was not told";
+    // Two more hides and a restore, each hide of which writes the record.
+    for (int toggle = 0; toggle < 3; ++toggle) r.hider.ToggleWindows();
+    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_FALSE(r.desktop.Visible(w));
+    ASSERT_EQ(r.boxes.shown.size(), 1u);
+    EXPECT_EQ(r.boxes.shown[0].text, texts::kRecordFailed);
+    EXPECT_EQ(r.boxes.shown[0].caption, texts::kApplicationTitle);
+    EXPECT_TRUE(r.boxes.shown[0].detached) << "the box held up the hide";
+    EXPECT_GE(r.registry.sessionWrites, 3) << "each hide tried its record";
+
+    // A record written again is no failure.
+    EndedRun fine;
+    fine.hider.ToggleWindows();
+    fine.hider.ToggleWindows();
+    EXPECT_TRUE(fine.boxes.shown.empty());
+}
+
 }  // namespace
 }  // namespace drovaly

@@ -156,25 +156,6 @@ TEST(Recovery, APasswordTickedWhileHiddenReachesTheRecord) {
     EXPECT_TRUE(r.StartAgain()->CheckBox2.Checked());
 }
 
-TEST(Recovery, AnEarlierVersionsFileIsTakenBackOnceAndMovesToTheSession) {
-    EndedRun r;
-    const Hwnd32 hiddenByIt[] = {r.editor1, r.viewer};
-    for (Hwnd32 w : hiddenByIt) r.desktop.SetVisible(w, false);
-    r.files.WriteAll(kEarlierRecordFile, VersionOneRecord({{r.editor1, {1, 1001}, 0},
-                                                           {r.editor2, {1, 1001}, 0},
-                                                           {r.viewer, {2, 1002}, 0}}));
-    auto next = r.StartAgain();
-    // editor2 is visible: the earlier version listed it without hiding it.
-    EXPECT_EQ(next->Hider.HiddenWindows().Windows(), (std::vector<Hwnd32>{r.editor1, r.viewer}));
-    EXPECT_FALSE(r.files.Exists(kEarlierRecordFile));
-    HiddenRecord record;
-    ASSERT_TRUE(DecodeHiddenRecord(RecordBytes(r), 1024, record));
-    EXPECT_EQ(record.entries.size(), 2u);
-    next->PasswordDlg = &r.dialog;
-    next->Hider.ToggleWindows();
-    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
-}
-
 // An earlier version's file goes only once it was read whole and its windows
 // are in the session's record: a file that cannot be opened now, or whose
 // windows cannot be recorded, stays for the next start.
@@ -289,35 +270,6 @@ TEST(Recovery, TheRecordNeedsNoFolderToWriteTo) {
     next->PasswordDlg = &r.dialog;
     next->Hider.ToggleWindows();
     for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
-}
-
-// The hide goes on when its record cannot be written, and the user is told
-// once a run that an end of the program would now leave the windows hidden.
-TEST(Recovery, ARecordThatCannotBeWrittenIsToldOnceARun) {
-    EndedRun r;
-    r.registry.sessionWriteFails = true;
-    // Never in front of whoever the desk is hidden from: not while hidden,
-    // and told once the desk is shown again.
-    r.form.Hider.ToggleWindows();
-    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_FALSE(r.desktop.Visible(w));
-    EXPECT_TRUE(r.boxes.shown.empty()) << "the box came up while the desk was hidden";
-    r.form.Hider.ToggleWindows();
-    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_TRUE(r.desktop.Visible(w));
-    ASSERT_EQ(r.boxes.shown.size(), 1u) << "the desk is back and the user was not told";
-    // Two more hides and a restore, each hide of which writes the record.
-    for (int toggle = 0; toggle < 3; ++toggle) r.form.Hider.ToggleWindows();
-    for (Hwnd32 w : {r.editor1, r.editor2, r.viewer}) EXPECT_FALSE(r.desktop.Visible(w));
-    ASSERT_EQ(r.boxes.shown.size(), 1u);
-    EXPECT_EQ(r.boxes.shown[0].text, texts::kRecordFailed);
-    EXPECT_EQ(r.boxes.shown[0].caption, texts::kApplicationTitle);
-    EXPECT_TRUE(r.boxes.shown[0].detached) << "the box held up the hide";
-    EXPECT_GE(r.registry.sessionWrites, 3) << "each hide tried its record";
-
-    // A record written again is no failure.
-    EndedRun fine;
-    fine.form.Hider.ToggleWindows();
-    fine.form.Hider.ToggleWindows();
-    EXPECT_TRUE(fine.boxes.shown.empty());
 }
 
 TEST(Recovery, ARestoreLeavesAloneAHandleThatAnotherProgramTookOver) {

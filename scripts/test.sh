@@ -30,6 +30,20 @@ echo "== formatting"
 echo "== host tests (the layering check among them)"
 ctest --test-dir "$ROOT/build/host" --output-on-failure
 
+echo "== host tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+# A build of their own, kept under build/: any finding ends the run.
+if [[ ! -f "$ROOT/build/host-sanitize/build.ninja" ]]; then
+  cmake -S "$ROOT" -B "$ROOT/build/host-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DDROVALY_SANITIZE=ON -DDROVALY_BUILD_BENCH=OFF >/dev/null
+fi
+cmake --build "$ROOT/build/host-sanitize" -j "$(nproc)" --target drovaly_engine_tests \
+  drovaly_form_tests
+"$ROOT/build/host-sanitize/bin/drovaly_engine_tests" --gtest_brief=1
+"$ROOT/build/host-sanitize/bin/drovaly_form_tests" --gtest_brief=1
+
+echo "== clang-tidy (bugprone, performance) over the host-built sources"
+"$ROOT/scripts/tidy.sh"
+
 echo "== settings reader fuzzing (short; ./scripts/fuzz.sh runs it long)"
 FUZZ_SECONDS="${FUZZ_SECONDS:-30}" "$ROOT/scripts/fuzz.sh"
 

@@ -9,6 +9,6 @@ ensure_packages clang-tidy
 cd "$ROOT"
 mapfile -t files < <(git ls-files --cached --others --exclude-standard -- 'src/*.cpp' |
   grep -v '/win32/')
-run-clang-tidy -quiet -p "$ROOT/build/host" -j "$(nproc)" "${files[@]/#/$ROOT/}" >/tmp/drovaly-tidy.log 2>&1 ||
-  { grep -E "warning:|error:" -A3 /tmp/drovaly-tidy.log | head -80; exit 1; }
+run-clang-tidy -quiet -p "$ROOT/build/host" -j "$(nproc)" "${files[@]/#/$ROOT/}" >"$ROOT/build/tidy.log" 2>&1 ||
+  { grep -E "warning:|error:" -A3 "$ROOT/build/tidy.log" | head -80; exit 1; }
 echo "clang-tidy: ${#files[@]} files, no finding"

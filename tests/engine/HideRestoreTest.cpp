@@ -197,21 +197,15 @@ TEST(WindowHiderAlone, TheRestoreAsksItsGate) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        FakeDesktop desktop;
-        fakes::FakeApplication application{desktop};
-        fakes::PosixFileSystem files;
-        fakes::FakeRegistry registry;
-        fakes::FakeModule module;
-        fakes::FakeMessageBoxes boxes;
-        fakes::FakeWindowWatch watch{desktop};
+        fakes::EngineOnFakes services;
+        FakeDesktop& desktop = services.desktop;
+        fakes::FakeMessageBoxes& boxes = services.boxes;
         int questions = 0;
-        WindowHider hider(
-            HiderPlatform{desktop, application, files, registry, module, boxes, watch},
-            PasswordGate{[&] { return row.asking; },
-                         [&] {
-                             ++questions;
-                             return row.confirmed;
-                         }});
+        WindowHider hider(services.HiderServices(), PasswordGate{[&] { return row.asking; },
+                                                                 [&] {
+                                                                     ++questions;
+                                                                     return row.confirmed;
+                                                                 }});
         const Hwnd32 window = desktop.AddWindow({});
         hider.ToggleWindows();
         ASSERT_FALSE(desktop.Visible(window));

@@ -74,6 +74,7 @@ void Watch::Stop() {
     created_.clear();
     asks_.clear();
     next_ = 0;
+    swept_ = false;
 }
 
 bool Watch::IsHiddenProgram(std::uint32_t processId) {
@@ -184,7 +185,14 @@ void Watch::HideWindow(Hwnd32 window, bool shown) {
     // A full list may still hold windows that are gone since the ticks last
     // looked at them. A window that cannot be listed is left visible: hidden
     // but unlisted, no restore could ever show it again.
-    if (list_.Full()) DropGoneWindows();
+    if (list_.Full()) {
+        const std::uint32_t now = service_.Now();
+        if (!swept_ || now - sweptAt_ >= kWatchFullListSweepAfter) {
+            swept_ = true;
+            sweptAt_ = now;
+            DropGoneWindows();
+        }
+    }
     // Listed and recorded before its request, as the hide's windows are; it
     // comes back after the desk's windows, above them, without the focus.
     // Its owner is the hidden program by identity, which the restore checks.

@@ -28,8 +28,12 @@ inline constexpr std::uint32_t kWatchNewWindowSpan = 2000;
 inline constexpr std::uint32_t kWatchAskAgainAfter = 500;
 inline constexpr int kWatchShowAnswers = 3;
 inline constexpr std::uint32_t kWatchShowAnswerSpan = 1000;
-// New windows followed at once; more are left to the passes and the ticks.
-inline constexpr int kWatchNewWindowsCapacity = 1024;
+// New windows followed at once (as many as a follow-up pass takes); more are
+// left to the ticks.
+inline constexpr int kWatchNewWindowsCapacity = 256;
+// A full list is swept for windows that are gone at most this often: the
+// sweep asks about every listed window.
+inline constexpr std::uint32_t kWatchFullListSweepAfter = 1000;
 
 // The watch while the desk is hidden: a window of a hidden program (a process
 // of which the hide hid a window, by id and creation time) that becomes
@@ -102,6 +106,8 @@ private:
     std::vector<Created> created_;  // new windows of hidden programs, not yet visible
     std::vector<Asks> asks_;        // of the listed windows asked to hide
     int next_ = 0;                  // the list entry the next tick looks at first
+    bool swept_ = false;            // the full list was swept, at sweptAt_
+    std::uint32_t sweptAt_ = 0;
 };
 
 }  // namespace drovaly

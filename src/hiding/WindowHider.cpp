@@ -150,7 +150,12 @@ void WindowHider::RestoreWindows() {
         state_ = DeskState::Restoring;
         const bool confirmed = gate_.confirm && gate_.confirm();
         state_ = DeskState::Hidden;
-        if (!confirmed) return;
+        if (!confirmed) {
+            // The question's own loop may have let an end of the session be
+            // asked and called off meanwhile: the watch goes on.
+            StartWatch();
+            return;
+        }
     }
     // Every window from here on is the user's to see.
     watch_.Stop();

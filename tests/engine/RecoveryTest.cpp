@@ -310,16 +310,8 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
 }
 
 // Two programs' windows, hidden by a run that then ended without a restore.
-struct EndedRun : fakes::HiderOnFakes {
-    Hwnd32 editor1 = 0, editor2 = 0, viewer = 0;
-    EndedRun() {
-        desktop.AddProcess(1, "C:\\apps\\editor.exe");
-        desktop.AddProcess(2, "C:\\apps\\viewer.exe");
-        editor1 = desktop.AddWindow({1});
-        editor2 = desktop.AddWindow({1});
-        viewer = desktop.AddWindow({2});
-        Begin();
-    }
+struct EndedRun : fakes::TwoProgramsDesk<fakes::HiderOnFakes> {
+    EndedRun() { Begin(); }
 };
 
 // An earlier version's hidden.dat is taken back once, and goes once its

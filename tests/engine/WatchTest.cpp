@@ -397,5 +397,53 @@ TEST(Watch, DrovalysOwnWindowShownWhileHiddenStaysVisible) {
     }
 }
 
+// An end of the session asked and called off while the restore asks for
+// the password (its dialog's loop delivers both), then a wrong password: the
+// desk stays hidden, and watched.
+TEST(Watch, AWrongPasswordAfterAnEndOfTheSessionCalledOffLeavesTheDeskWatched) {
+    Watched w;
+    w.hider.SetPasswordRequired(true);
+    w.answers = {false};
+    w.whileAsking = [&] {
+        w.hider.EndOfSessionAsked();
+        w.hider.EndOfSessionCalledOff();
+    };
+    w.hider.ToggleWindows();
+    ASSERT_EQ(w.questions, 1);
+    EXPECT_EQ(w.hider.State(), DeskState::Hidden);
+    EXPECT_TRUE(w.hider.Watching()) << "the desk stayed hidden without its watch";
+    const Hwnd32 later = w.NewWindow(1);
+    EXPECT_FALSE(w.desktop.Visible(later));
+}
+
+// A list full of windows that all exist is looked over for gone ones at most
+// once a second, however many new windows come: one look at every entry for
+// each new window would make a full list a storm of questions.
+TEST(Watch, AFullListIsSweptForGoneWindowsNowAndThen) {
+    fakes::HiderOnFakes f;
+    f.desktop.AddProcess(1, "C:\\apps\\many.exe");
+    for (int i = 0; i < kHiddenWindowsCapacity; ++i) f.desktop.AddWindow({1});
+    f.Begin();
+    f.hider.ToggleWindows();
+    ASSERT_TRUE(f.hider.HiddenWindows().Full());
+    const int calls = f.desktop.Calls();
+    std::vector<Hwnd32> late;
+    for (int i = 0; i < 20; ++i) {
+        late.push_back(f.desktop.AddWindowOnTop({1}));
+        f.watch.Report(fakes::kCreated, late.back());
+        f.watch.Report(fakes::kShown, late.back());
+        EXPECT_TRUE(f.desktop.Visible(late.back())) << "hidden beyond the list";
+    }
+    EXPECT_LT(f.desktop.Calls() - calls, 2 * kHiddenWindowsCapacity)
+        << "the full list was swept at each new window";
+    // A window gone frees its entry for one of them at the next sweep.
+    f.desktop.DestroyWindow(f.hider.HiddenWindows()[0].window);
+    f.watch.Run(kWatchFullListSweepAfter);
+    const auto hidden =
+        std::count_if(late.begin(), late.end(), [&](Hwnd32 w) { return !f.desktop.Visible(w); });
+    EXPECT_EQ(hidden, 1);
+    EXPECT_TRUE(f.hider.HiddenWindows().Full());
+}
+
 }  // namespace
 }  // namespace drovaly

@@ -257,9 +257,12 @@ struct HiderOnFakes : EngineOnFakes {
     std::deque<bool> answers;
     int questions = 0;
     bool asking = false;  // the question is open
+    // What comes while the question is open (its dialog's own loop runs).
+    std::function<void()> whileAsking;
     WindowHider hider{HiderServices(), PasswordGate{[this] { return asking; },
                                                     [this] {
                                                         ++questions;
+                                                        if (whileAsking) whileAsking();
                                                         if (answers.empty()) return false;
                                                         const bool right = answers.front();
                                                         answers.pop_front();

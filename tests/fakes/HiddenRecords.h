@@ -46,4 +46,18 @@ inline std::string VersionOneRecord(const std::vector<HiddenRecordEntry>& entrie
     return body + testbytes::Le32(hash);
 }
 
+// Two programs' windows on the desk, which a run then hides and ends without
+// a restore: an editor with two windows and a viewer with one.
+template <class On>
+struct TwoProgramsDesk : On {
+    Hwnd32 editor1 = 0, editor2 = 0, viewer = 0;
+    TwoProgramsDesk() {
+        this->desktop.AddProcess(1, "C:\\apps\\editor.exe");
+        this->desktop.AddProcess(2, "C:\\apps\\viewer.exe");
+        editor1 = this->desktop.AddWindow({1});
+        editor2 = this->desktop.AddWindow({1});
+        viewer = this->desktop.AddWindow({2});
+    }
+};
+
 }  // namespace drovaly::fakes

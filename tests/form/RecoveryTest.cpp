@@ -26,15 +26,9 @@ using fakes::VersionOneRecord;
 
 // A desktop with two other programs, their windows hidden by a run that then
 // ended without a restore.
-struct EndedRun : fakes::FormOnFakes {
+struct EndedRun : fakes::TwoProgramsDesk<fakes::FormOnFakes> {
     FakePasswordPrompt dialog;
-    Hwnd32 editor1 = 0, editor2 = 0, viewer = 0;
     EndedRun() {
-        desktop.AddProcess(1, "C:\\apps\\editor.exe");
-        desktop.AddProcess(2, "C:\\apps\\viewer.exe");
-        editor1 = desktop.AddWindow({1});
-        editor2 = desktop.AddWindow({1});
-        viewer = desktop.AddWindow({2});
         EXPECT_TRUE(form.FormCreate());
         form.PasswordDlg = &dialog;
     }

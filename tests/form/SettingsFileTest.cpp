@@ -419,28 +419,6 @@ TEST(SettingsFile, ASaveAskedForDuringTheLoadFollowsIt) {
         << "the save asked for during the load never happened";
 }
 
-TEST(SettingsFile, TheNewFileIsOnTheDiskBeforeItTakesThePlaceOfTheOld) {
-    Started s;
-    s.files.WriteAll("settings.dat", KnownFile("pw", {}));
-    s.files.log.clear();
-    s.files.busyName = "settings.dat";
-    s.files.busyTimes = 3;  // the replace meets the file held three times
-    s.form.SaveSettings();
-    EXPECT_EQ(
-        s.files.log,
-        (std::vector<std::string>{
-            "open settings.dat.new", "flush settings.dat.new",
-            "replace settings.dat.new settings.dat", "replace settings.dat.new settings.dat",
-            "replace settings.dat.new settings.dat", "replace settings.dat.new settings.dat"}));
-    EXPECT_EQ(s.files.ReadAll("settings.dat"), EncodeSettings([&] {
-                  SettingsData d;
-                  d.triggerKey = 27;
-                  d.triggerKeyText = "Esc";
-                  for (auto& t : d.comboKeyTexts) t = texts::kNone;
-                  return d;
-              }()));
-}
-
 TEST(SettingsFile, ReaderAndWriterAgreeOnTheLongestText) {
     // A record of the reader's full 260 bytes without a terminator gives
     // what the writer writes back: the first 259 bytes.

@@ -25,11 +25,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-int FromEnvironment(const char* name, int fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
-}
-
 // What a helper wrote of its churn, waited for.
 std::map<std::string, unsigned long long> ReadChurn(const std::wstring& file, milliseconds limit) {
     std::map<std::string, unsigned long long> out;

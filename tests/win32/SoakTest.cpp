@@ -24,11 +24,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-int FromEnvironment(const char* name, int fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
-}
-
 struct HelperSearch {
     std::set<DWORD> processes;
     std::vector<HWND> windows;

@@ -541,6 +541,11 @@ std::wstring HiddenRecordName(const std::wstring& exe) {
 
 bool HiddenRecordThere(const std::wstring& exe) { return !HiddenRecordName(exe).empty(); }
 
+int FromEnvironment(const char* name, int fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
 std::string HiddenRecordBytes(const std::wstring& exe) {
     const std::wstring name = HiddenRecordName(exe);
     HKEY key = nullptr;

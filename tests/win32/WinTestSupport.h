@@ -15,6 +15,10 @@ namespace drovaly::wintest {
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 
+// The positive number an environment variable gives, or fallback: the sizes
+// of the soaks, which the test command runs short and the bench script long.
+int FromEnvironment(const char* name, int fallback);
+
 // Lets the time pass while this thread's messages are handled.
 void PumpFor(std::chrono::milliseconds duration);
 

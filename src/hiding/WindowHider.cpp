@@ -150,12 +150,7 @@ void WindowHider::RestoreWindows() {
         state_ = DeskState::Restoring;
         const bool confirmed = gate_.confirm && gate_.confirm();
         state_ = DeskState::Hidden;
-        if (!confirmed) {
-            // The question's own loop may have let an end of the session be
-            // asked and called off meanwhile: the watch goes on.
-            StartWatch();
-            return;
-        }
+        if (!confirmed) return;
     }
     // Every window from here on is the user's to see.
     watch_.Stop();
@@ -214,7 +209,8 @@ void WindowHider::RestoreWindows() {
 }
 
 void WindowHider::StartWatch() {
-    if (state_ != DeskState::Hidden || sessionEnding_) {
+    // The desk is hidden also while the restore asks for the password.
+    if (WindowsHidden() == 0 || sessionEnding_) {
         watch_.Stop();
         return;
     }
@@ -229,7 +225,7 @@ void WindowHider::EndOfSessionAsked() {
 void WindowHider::EndOfSessionCalledOff() {
     sessionEnding_ = false;
     // A hide under way starts the watch at its end.
-    if (state_ == DeskState::Hidden) StartWatch();
+    if (state_ != DeskState::Hiding) StartWatch();
 }
 
 void WindowHider::Shutdown() {

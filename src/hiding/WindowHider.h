@@ -112,7 +112,8 @@ public:
     void Shutdown();
 
 private:
-    // The watch runs while the desk is Hidden, unless the session is ending.
+    // The watch runs while the desk is hidden (Hidden or Restoring), unless
+    // the session is ending.
     void StartWatch();
 
     HiderPlatform platform_;

@@ -66,7 +66,6 @@ bool TakeBackEndedRuns(IDesktop& desktop, IRegistry& registry, IFileSystem& file
                           [&own](const Found& f) { return f.name == own; });
 
     OpenProcesses looks(desktop, excludedPaths);
-    int count = 0;
     bool ownTakenWhole = true;  // every entry of this copy's own record was taken
     bool passwordRequired = false;
     for (Found& f : found) {
@@ -91,13 +90,13 @@ bool TakeBackEndedRuns(IDesktop& desktop, IRegistry& registry, IFileSystem& file
                 f.left.entries.push_back(entry);
                 continue;
             }
-            ++count;
             ++f.taken;
         }
         if (f.taken > 0) passwordRequired = passwordRequired || f.record.passwordRequired;
     }
 
     bool written = true;
+    const int count = list.Count();  // taken back, from an empty list
     if (count > 0) {
         // What the user locked stays locked: the restore asks as the ended
         // run's would have, and the record says so from its first write.

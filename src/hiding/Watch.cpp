@@ -102,22 +102,23 @@ void Watch::OnEvent(std::uint32_t event, Hwnd32 window) {
         }
     }
     const auto same = [window](const Created& c) { return c.window == window; };
-    const bool followed = std::any_of(created_.begin(), created_.end(), same);
+    // A window to follow for a while, once: not yet followed, and room left.
+    const auto mayFollow = [&] {
+        return created_.size() < kWatchNewWindowsCapacity &&
+               std::none_of(created_.begin(), created_.end(), same);
+    };
     if (phase_ == Phase::Noting) {
         // The hide is still under way: what it does not find is looked at
         // once the watch begins.
         if (known->meaning != WatchEvent::Created && known->meaning != WatchEvent::Shown) return;
-        if (!followed && created_.size() < kWatchNewWindowsCapacity) {
-            created_.push_back({window, now});
-        }
+        if (mayFollow()) created_.push_back({window, now});
         return;
     }
     switch (known->meaning) {
         case WatchEvent::Created:
             // Most windows are shown right after they are made, some later:
             // a new window of a hidden program is looked at for a while.
-            if (!followed && created_.size() < kWatchNewWindowsCapacity &&
-                IsHiddenProgram(desktop_.GetWindowProcessId(window))) {
+            if (mayFollow() && IsHiddenProgram(desktop_.GetWindowProcessId(window))) {
                 created_.push_back({window, now});
             }
             return;
@@ -162,8 +163,9 @@ void Watch::OnTick() {
         const int i = next_++;
         const HiddenRecordEntry& entry = list_[i];
         const std::uint32_t style = desktop_.GetWindowStyle(entry.window);
+        // Each entry comes once a tick at most: looks is no more than the count.
         if (style == 0 && !desktop_.IsWindow(entry.window)) {
-            if (std::find(gone.begin(), gone.end(), i) == gone.end()) gone.push_back(i);
+            gone.push_back(i);
         } else if ((entry.flags & kEntryHidden) != 0 && (style & kWsVisible) != 0) {
             AskToHide(i, false);
         }

@@ -226,14 +226,20 @@ TEST(Watch, EachTickLooksAtAShareOfTheHiddenWindowsInTurn) {
     EXPECT_FALSE(f.desktop.Visible(hidden[77])) << "a hidden window was never looked at";
 }
 
+// A hider whose list is full: 1,024 hidden windows of one program.
+struct FullList : fakes::HiderOnFakes {
+    FullList() {
+        desktop.AddProcess(1, "C:\\apps\\many.exe");
+        for (int i = 0; i < kHiddenWindowsCapacity; ++i) desktop.AddWindow({1});
+        Begin();
+        hider.ToggleWindows();
+    }
+};
+
 // A window beyond the list's 1024 entries is left visible: never hidden
 // unlisted.
 TEST(Watch, AWindowBeyondTheListIsLeftVisible) {
-    fakes::HiderOnFakes f;
-    f.desktop.AddProcess(1, "C:\\apps\\many.exe");
-    for (int i = 0; i < kHiddenWindowsCapacity; ++i) f.desktop.AddWindow({1});
-    f.Begin();
-    f.hider.ToggleWindows();
+    FullList f;
     ASSERT_EQ(f.hider.HiddenWindows().Count(), kHiddenWindowsCapacity);
     const Hwnd32 window = f.desktop.AddWindowOnTop({1});
     f.watch.Report(kCreated, window);
@@ -420,11 +426,7 @@ TEST(Watch, AWrongPasswordAfterAnEndOfTheSessionCalledOffLeavesTheDeskWatched) {
 // once a second, however many new windows come: one look at every entry for
 // each new window would make a full list a storm of questions.
 TEST(Watch, AFullListIsSweptForGoneWindowsNowAndThen) {
-    fakes::HiderOnFakes f;
-    f.desktop.AddProcess(1, "C:\\apps\\many.exe");
-    for (int i = 0; i < kHiddenWindowsCapacity; ++i) f.desktop.AddWindow({1});
-    f.Begin();
-    f.hider.ToggleWindows();
+    FullList f;
     ASSERT_TRUE(f.hider.HiddenWindows().Full());
     const int calls = f.desktop.Calls();
     std::vector<Hwnd32> late;

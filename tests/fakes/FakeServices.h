@@ -205,23 +205,26 @@ public:
     void Tick() {
         if (!tick_) return;
         if (nextTickAt_ > clock_.Now()) clock_.Advance(nextTickAt_ - clock_.Now());
-        nextTickAt_ = clock_.Now() + interval;
-        if (auto tick = tick_) tick();
+        Fire();
     }
     // Lets so many milliseconds pass, one at a time, with every tick that
     // falls in them and everything the desktop has scheduled.
     void Run(std::uint32_t milliseconds) {
         for (std::uint32_t ms = 0; ms < milliseconds; ++ms) {
             clock_.Advance(1);
-            if (!tick_ || clock_.Now() < nextTickAt_) continue;
-            nextTickAt_ = clock_.Now() + interval;
-            if (auto tick = tick_) tick();
+            if (tick_ && clock_.Now() >= nextTickAt_) Fire();
         }
     }
     std::uint32_t interval = 0;
     int eventStarts = 0;
 
 private:
+    void Fire() {
+        nextTickAt_ = clock_.Now() + interval;
+        // A copy: the tick may stop or replace the ticks.
+        if (auto tick = tick_) tick();
+    }
+
     FakeDesktop& clock_;
     std::uint32_t first_ = 0, last_ = 0;
     ReportFn report_;

@@ -41,12 +41,6 @@ std::map<std::string, unsigned long long> ReadChurn(const std::wstring& file, mi
     return out;
 }
 
-double RssAnonKiB(const std::wstring& procDir) {
-    const std::string status = ReadProcFile(procDir + L"status");
-    const std::size_t at = status.find("RssAnon:");
-    return at == std::string::npos ? -1 : std::strtod(status.c_str() + at + 8, nullptr);
-}
-
 // The handles the process holds, from the system's handle table (Wine keeps
 // no count for another process); 0 when it cannot be read.
 DWORD HandlesOf(DWORD processId) {
@@ -123,11 +117,11 @@ TEST(DayAway, EveryNotificationIsHiddenAndTheListStaysSmall) {
         mostRecorded = std::max(mostRecorded, RecordedWindows(exe));
         const DWORD elapsed = GetTickCount() - began;
         if (memoryEarly < 0 && elapsed > length / 4) {
-            memoryEarly = RssAnonKiB(procDir);
+            memoryEarly = ProcStatusKiB(procDir, "RssAnon:");
             handlesEarly = HandlesOf(session.Process().Id());
         }
         if (memoryLate < 0 && elapsed > length) {
-            memoryLate = RssAnonKiB(procDir);
+            memoryLate = ProcStatusKiB(procDir, "RssAnon:");
             handlesLate = HandlesOf(session.Process().Id());
         }
     }

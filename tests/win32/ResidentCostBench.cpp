@@ -24,15 +24,8 @@ struct Memory {
     double privateKiB = -1;
 };
 
-double StatusField(const std::string& status, const char* name) {
-    std::size_t at = status.find(name);
-    return at == std::string::npos ? -1
-                                   : std::strtod(status.c_str() + at + std::strlen(name), nullptr);
-}
-
 Memory MemoryOf(const std::wstring& procDir) {
-    const std::string status = ReadProcFile(procDir + L"status");
-    return Memory{StatusField(status, "VmRSS:"), StatusField(status, "RssAnon:")};
+    return Memory{ProcStatusKiB(procDir, "VmRSS:"), ProcStatusKiB(procDir, "RssAnon:")};
 }
 
 double FileKiB(const std::wstring& path) {

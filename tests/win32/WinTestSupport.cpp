@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -627,6 +628,13 @@ double ProcCpuMs(const std::wstring& procDir) {
         if (field == 15) system = std::strtoull(stat.c_str() + i + 1, nullptr, 10);
     }
     return static_cast<double>(user + system) * 10.0;
+}
+
+double ProcStatusKiB(const std::wstring& procDir, const char* field) {
+    const std::string status = ReadProcFile(procDir + L"status");
+    const std::size_t at = status.find(field);
+    return at == std::string::npos ? -1
+                                   : std::strtod(status.c_str() + at + std::strlen(field), nullptr);
 }
 
 std::wstring ProcDirOfDrovalyIn(const std::wstring& folder) {

@@ -247,6 +247,9 @@ std::wstring ProcDirOf(const std::string& fileName, const std::string& without =
 std::wstring ProcDirOfDrovalyIn(const std::wstring& folder);
 // A file of such a folder, with its zero bytes as spaces.
 std::string ReadProcFile(const std::wstring& path);
+// A figure of the process's status file in KiB ("VmRSS:", "RssAnon:"); -1
+// when it is not there.
+double ProcStatusKiB(const std::wstring& procDir, const char* field);
 // The CPU time, user and system, the process has spent: in 10 ms steps.
 double ProcCpuMs(const std::wstring& procDir);
 

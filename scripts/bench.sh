@@ -23,7 +23,7 @@ prepare_prefix "$ROOT/build/wineprefix"
 start_xvfb
 trap stop_xvfb EXIT
 # shellcheck disable=SC2086
-(cd "$ROOT/build/x64/bin" && wine drovaly_latency_bench.exe "${LATENCY_ROUNDS:-11}" ${LATENCY_SIZES:-10 100 300})
+(cd "$ROOT/build/x64/bin" && wine drovaly_latency_bench.exe "${LATENCY_ROUNDS:-11}" ${LATENCY_SIZES:-5 10 20 100 300})
 
 echo "== Wine (x86_64): the watch while hidden: a hidden program's show to its window hidden again, and its cost"
 # shellcheck disable=SC2086

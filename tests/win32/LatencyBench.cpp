@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::vector<int> sizes;
     for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty()) sizes = {10, 100, 300};
+    if (sizes.empty()) sizes = {5, 10, 20, 100, 300};
 
     wchar_t chosen[MAX_PATH] = {};
     const std::wstring source = GetEnvironmentVariableW(L"DROVALY_BENCH_EXE", chosen, MAX_PATH) > 0

@@ -32,22 +32,31 @@ std::vector<Hwnd32> CurrentOrder(IDesktop& desktop, const std::vector<Hwnd32>& w
 // window still on its way in that order: asking about every window at every
 // look would keep the window server, which is carrying out the shows, busy
 // with questions.
+// The requests have only just gone out when the helper starts: its first
+// look comes after a pause, so that it does not ask while they are carried
+// out. One question a window: a top-level window's style says whether it is
+// visible, and is 0 once the window is gone.
 std::vector<Hwnd32> WaitForShows(IDesktop& desktop, const std::vector<Hwnd32>& windows,
                                  const ToggleGeneration& generation, std::uint32_t mine) {
     std::size_t settled = 0;
     const auto next = [&] { return windows[windows.size() - 1 - settled]; };
-    for (int pause = 0;; ++pause) {
+    const auto visible = [&](Hwnd32 window) {
+        return (desktop.GetWindowStyle(window) & kWsVisible) != 0;
+    };
+    for (int pause = 0; pause < kDeskOrderPauses; ++pause) {
         if (generation.load() != mine) return {};
-        while (settled < windows.size() &&
-               (desktop.IsWindowVisible(next()) || !desktop.IsWindow(next()))) {
+        desktop.Sleep(kDeskOrderPause);
+        if (generation.load() != mine) return {};
+        while (settled < windows.size()) {
+            const std::uint32_t style = desktop.GetWindowStyle(next());
+            if (style != 0 && (style & kWsVisible) == 0) break;
             ++settled;
         }
-        if (settled == windows.size() || pause >= kDeskOrderPauses) break;
-        desktop.Sleep(kDeskOrderPause);
+        if (settled == windows.size()) break;
     }
     std::vector<Hwnd32> shown;
     for (Hwnd32 window : windows) {
-        if (desktop.IsWindowVisible(window)) shown.push_back(window);
+        if (visible(window)) shown.push_back(window);
     }
     return shown;
 }

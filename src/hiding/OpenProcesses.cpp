@@ -1,5 +1,7 @@
 #include "hiding/OpenProcesses.h"
 
+#include <algorithm>
+
 #include "hiding/ProgramPaths.h"
 
 namespace drovaly {
@@ -57,6 +59,12 @@ bool OpenProcesses::IsExcluded(std::uint32_t processId) {
         }
     }
     return entry.excluded == 1;
+}
+
+void OpenProcesses::ForgetUnopened() {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [](const Entry& entry) { return entry.handle == 0; }),
+                   entries_.end());
 }
 
 bool IsExcludedWindow(IDesktop& desktop, const std::vector<std::string>& excludedPaths,

@@ -37,6 +37,11 @@ public:
     // be opened or whose executable cannot be determined is not excluded.
     bool IsExcluded(std::uint32_t processId);
 
+    // Forgets the processes that could not be opened: nothing has kept their
+    // ids from passing on since, so the next look at one asks again. For a
+    // cache held over a span where processes come and go.
+    void ForgetUnopened();
+
 private:
     struct Entry {
         std::uint32_t processId;

@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kFollowUpPasses = 11;
 constexpr std::uint32_t kFollowUpInterval = 100;
+// How many times a hide asks the windows taken so far where its walk meets a
+// window it does not take, beyond its batches.
+constexpr int kAsksAtPassedWindows = 4;
 
 }  // namespace
 
@@ -47,8 +50,10 @@ void WindowHider::HideWindows() {
     // A helper still putting the desk of the last restore back stops here.
     toggles_->fetch_add(1);
     IDesktop& desktop = platform_.desktop;
-    // Each process is looked at once for the whole hide, all passes included.
-    OpenProcesses processes(desktop, excludedPaths_);
+    // Each process is looked at once for the whole hide, all passes included,
+    // and held until the restore.
+    hidden_ = std::make_unique<OpenProcesses>(desktop, excludedPaths_);
+    OpenProcesses& processes = *hidden_;
     const Hwnd32 focus = desktop.GetForegroundWindow();
     list_.Clear();
 
@@ -56,7 +61,12 @@ void WindowHider::HideWindows() {
     // that ends from the first request on leaves every hidden window in the
     // record. So that the first requests still go out while the walk goes
     // on, the walk is recorded and asked in batches that double in size:
-    // one batch up to 16 windows, log2(n / 8) batches beyond.
+    // one batch up to 16 windows, log2(n / 8) batches beyond. Where the walk
+    // meets a window it does not take, the windows taken so far are asked
+    // before it goes on, a few times a hide: the windows of a small desk,
+    // on top, are then asked before the walk goes through the many windows
+    // below them that nobody sees (under Wine two questions to the server
+    // each).
     struct FirstPass {
         IDesktop* desktop;
         HiddenList* list;
@@ -65,6 +75,7 @@ void WindowHider::HideWindows() {
         std::uint32_t self;
         int asked;  // of the windows listed, the ones whose requests have gone out
         int batch;
+        int asksAtPassed;
         void Decide(Hwnd32 window) {
             const std::uint32_t processId = desktop->GetWindowProcessId(window);
             std::uint32_t flags = 0;
@@ -72,7 +83,16 @@ void WindowHider::HideWindows() {
                 flags = kEntryHidden | (window == focus ? kEntryFocus : 0u);
             }
             list->Add({window, processes->IdentityOfProcess(processId), flags});
-            if (list->Count() - asked >= batch) Ask();
+            if (list->Count() - asked >= batch) {
+                Ask();
+                batch *= 2;
+            }
+        }
+        void PassedOver() {
+            if (asked < list->Count() && asksAtPassed < kAsksAtPassedWindows) {
+                ++asksAtPassed;
+                Ask();
+            }
         }
         // Records the list so far, then asks the windows taken since the last
         // batch to hide. This program's own windows are hidden at once when
@@ -85,14 +105,14 @@ void WindowHider::HideWindows() {
                 if ((entry.flags & kEntryHidden) == 0 || entry.identity.processId == self) continue;
                 desktop->ShowWindowAsync(entry.window, kSwHide);
             }
-            batch *= 2;
         }
-    } first{&desktop, &list_, &processes, focus, desktop.CurrentProcessId(), 0, 16};
+    } first{&desktop, &list_, &processes, focus, desktop.CurrentProcessId(), 0, 16, 0};
     CollectTopLevelWindows(
         desktop, walk_.data(), kHiddenWindowsCapacity,
         [](void* context, Hwnd32 window) { static_cast<FirstPass*>(context)->Decide(window); },
-        &first);
+        [](void* context, Hwnd32) { static_cast<FirstPass*>(context)->PassedOver(); }, &first);
     if (list_.Count() == 0) {
+        hidden_.reset();
         state_ = DeskState::Shown;
         return;
     }
@@ -138,6 +158,9 @@ void WindowHider::HideWindows() {
     state_ = DeskState::Hidden;
     // From here until the restore, what the hidden programs show is hidden too.
     StartWatch();
+    // The restore's helper is made now, long after the requests, rather than
+    // at the restore, when the programs showing their windows need the time.
+    desktop.PrepareDetached();
 }
 
 void WindowHider::RestoreWindows() {
@@ -152,13 +175,19 @@ void WindowHider::RestoreWindows() {
         state_ = DeskState::Hidden;
         if (!confirmed) return;
     }
-    // Every window from here on is the user's to see.
-    watch_.Stop();
     IDesktop& desktop = platform_.desktop;
     const std::uint32_t generation = toggles_->fetch_add(1) + 1;
     // Exactly the windows the hide hid come back, whatever the list says
     // now: a program put on it meanwhile would otherwise lose its windows.
-    OpenProcesses processes(desktop, excludedPaths_);
+    // The hide's processes are still open; a desk taken back from an ended
+    // run opens its own.
+    std::unique_ptr<OpenProcesses> held = std::move(hidden_);
+    if (held) {
+        held->ForgetUnopened();
+    } else {
+        held = std::make_unique<OpenProcesses>(desktop, excludedPaths_);
+    }
+    OpenProcesses& processes = *held;
     // Every question is asked before the first request: once a window acts on
     // its show, its program keeps the window server busy, and a question asked
     // then waits behind that work and holds up the requests after it. The
@@ -191,6 +220,10 @@ void WindowHider::RestoreWindows() {
             desktop.ShowWindowAsync(list_[i].window, kSwShowNa);
         }
     }
+    // Every window from here on is the user's to see. No message has been
+    // handled since the password, so the watch cannot have acted meanwhile;
+    // stopping it asks the system twice, after the requests.
+    watch_.Stop();
     state_ = DeskState::Shown;
     list_.Clear();
     list_.DeleteRecord();
@@ -257,6 +290,7 @@ bool WindowHider::RecoverHiddenWindows() {
     if (list_.Count() > 0) {
         state_ = DeskState::Hidden;
         StartWatch();
+        platform_.desktop.PrepareDetached();
     }
     return passwordRequired;
 }

@@ -121,6 +121,10 @@ private:
     std::vector<std::string> excludedPaths_;
     HiddenList list_;
     Watch watch_;
+    // The processes the hide looked at, held open from the hide to the
+    // restore: no id of theirs passes on meanwhile, so the restore's check of
+    // each owner's identity asks only for the owner's id.
+    std::unique_ptr<OpenProcesses> hidden_;
     DeskState state_ = DeskState::Shown;
     // The end of the session is asked, or the program ends: no watch starts.
     bool sessionEnding_ = false;

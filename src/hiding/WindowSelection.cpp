@@ -15,17 +15,22 @@ struct Collection {
     Hwnd32* list;
     int capacity;
     int count;
-    TakenFn taken;
+    WalkFn taken;
+    WalkFn passed;
     void* context;
 };
 
 }  // namespace
 
 bool Qualifies(IDesktop& desktop, Hwnd32 window) {
-    // A handle that is no window (any more) is never visible: the one
-    // question answers both, one server round trip a window less.
-    if (!desktop.IsWindowVisible(window)) return false;
-    if ((desktop.GetWindowStyle(window) & kWsCaption) == kWsCaption) return true;
+    // A top-level window is visible exactly when its own style says so (its
+    // parent, the desktop window, always is), and a handle that is no window
+    // (any more) has no style: one question answers the visibility, the
+    // caption and whether the window exists, where IsWindowVisible would
+    // also ask for the chain of parents.
+    const std::uint32_t style = desktop.GetWindowStyle(window);
+    if ((style & kWsVisible) == 0) return false;
+    if ((style & kWsCaption) == kWsCaption) return true;
     char title[kTitleBufferSize];
     int length = desktop.GetWindowTitle(window, title, kTitleBufferSize - 1);
     if (length <= 0) return false;
@@ -41,6 +46,8 @@ bool Visit(void* context, Hwnd32 window) {
         c.list[c.count++] = window;
         if (c.taken != nullptr) c.taken(c.context, window);
         if (c.count >= c.capacity) return false;
+    } else if (c.passed != nullptr) {
+        c.passed(c.context, window);
     }
     return true;
 }
@@ -48,12 +55,12 @@ bool Visit(void* context, Hwnd32 window) {
 }  // namespace
 
 int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity) {
-    return CollectTopLevelWindows(desktop, list, capacity, nullptr, nullptr);
+    return CollectTopLevelWindows(desktop, list, capacity, nullptr, nullptr, nullptr);
 }
 
-int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity, TakenFn taken,
-                           void* context) {
-    Collection c{&desktop, list, capacity, 0, taken, context};
+int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity, WalkFn taken,
+                           WalkFn passed, void* context) {
+    Collection c{&desktop, list, capacity, 0, taken, passed, context};
     if (capacity <= 0) return 0;
     desktop.EnumTopLevelWindows(&Visit, &c);
     return c.count;

@@ -9,12 +9,13 @@ namespace drovaly {
 int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity);
 
 // The same, calling taken(context, window) for each window as soon as it is
-// taken, before the walk goes on.
-using TakenFn = void (*)(void* context, Hwnd32 window);
-int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity, TakenFn taken,
-                           void* context);
+// taken, and passed(context, window) for each window it passes over, before
+// the walk goes on.
+using WalkFn = void (*)(void* context, Hwnd32 window);
+int CollectTopLevelWindows(IDesktop& desktop, Hwnd32* list, int capacity, WalkFn taken,
+                           WalkFn passed, void* context);
 
-// Whether a hide takes the window: visible, with a full caption, or a title
+// Whether a hide takes the top-level window: visible, with a full caption, or a title
 // other than the taskbar's and the desktop's.
 bool Qualifies(IDesktop& desktop, Hwnd32 window);
 

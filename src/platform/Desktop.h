@@ -78,6 +78,9 @@ public:
     // window's own thread, which may be hung: they are made only from such a
     // job, never from the program's own thread.
     virtual void RunDetached(std::function<void(IDesktop&)> job) = 0;
+    // Makes ready, while nothing waits for it, what the next RunDetached
+    // needs, so that handing the job over then costs next to nothing.
+    virtual void PrepareDetached() = 0;
     // Puts window directly below above in the Z-order, without activating
     // it, moving nothing else; false when it could not.
     virtual bool PlaceBelow(Hwnd32 window, Hwnd32 above) = 0;

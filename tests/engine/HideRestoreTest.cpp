@@ -552,6 +552,37 @@ TEST(HideRestore, TheHelperOwnsWhatItUsesAndTheShutdownEndsItsWork) {
     }
 }
 
+// The thread of the restore's helper is made ready once the desk is hidden,
+// after every request of the hide, its follow-up passes' included, and before
+// the restore that needs it; a desk taken back at start has it ready too.
+TEST(HideRestore, TheRestoresHelperIsReadyBeforeTheRestoreAndAfterTheHidesRequests) {
+    for (bool takenBack : {false, true}) {
+        SCOPED_TRACE(takenBack ? "a desk taken back at start" : "this run's hide");
+        fakes::HiderOnFakes f;
+        f.desktop.AddProcess(1, "C:\\apps\\editor.exe");
+        const Hwnd32 late = f.desktop.AddWindow({1});
+        f.desktop.SetVisible(late, false);
+        f.desktop.AddWindow({1});
+        f.desktop.AddWindow({1});
+        // A window that appears after the first requests, hidden by a pass.
+        f.desktop.At(f.desktop.Now() + 50, [&] { f.desktop.SetVisible(late, true); });
+        if (takenBack) {
+            f.hider.ToggleWindows();  // then the run ends
+            WindowHider next(f.HiderServices(), PasswordGate{});
+            next.RecoverHiddenWindows();
+            ASSERT_EQ(next.WindowsHidden(), 1);
+            EXPECT_EQ(f.desktop.DetachedPrepared(), 2);
+        } else {
+            f.Begin();
+            EXPECT_EQ(f.desktop.DetachedPrepared(), 0) << "nothing hidden: nothing made ready";
+            f.hider.ToggleWindows();
+            EXPECT_EQ(f.desktop.DetachedPrepared(), 1);
+            EXPECT_EQ(f.desktop.CountRequests(kSwHide), 3);
+        }
+        EXPECT_EQ(f.desktop.RequestsBeforePrepare(), static_cast<int>(f.desktop.Requests().size()));
+    }
+}
+
 // A trigger that comes while a hide runs (its dispatch step) or while the
 // restore asks for the password is dropped: the desk's state says so.
 TEST(HideRestore, ATriggerWhileAHideRunsOrThePasswordIsAskedIsDropped) {

@@ -249,7 +249,79 @@ TEST(Recovery, OnALargeDeskEveryRequestFindsItsWindowRecordedAndTheRecordsAreFew
     }
 }
 
-TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
+// Where the walk meets a window it does not take, the windows taken so far
+// are recorded and asked before it goes on, four times a hide at most: a
+// small desk on top of many windows nobody sees is asked before the walk
+// looks at those.
+TEST(Recovery, TheWindowsTakenSoFarAreAskedWhereTheWalkPassesOverOne) {
+    struct Row {
+        const char* name;
+        std::vector<bool> desk;  // top first: taken (visible) or passed over
+        int writes;
+        int callsAtLastRequestBelow;  // 0: not looked at
+    } rows[] = {
+        {"three windows on top of 200 nobody sees",
+         [] {
+             std::vector<bool> d(3, true);
+             d.insert(d.end(), 200, false);
+             return d;
+         }(),
+         1, 100},
+        {"windows and unseen ones in turn: four asks, then the end of the walk",
+         [] {
+             std::vector<bool> d;
+             for (int i = 0; i < 10; ++i) d.insert(d.end(), {true, false});
+             return d;
+         }(),
+         5, 0},
+        {"twenty windows, then unseen ones: the first batch of 16, then the gap",
+         [] {
+             std::vector<bool> d(20, true);
+             d.insert(d.end(), 5, false);
+             return d;
+         }(),
+         2, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fakes::HiderOnFakes f;
+        f.Begin();
+        int taken = 0;
+        for (bool visible : row.desk) {
+            const Hwnd32 w = f.desktop.AddWindow({static_cast<std::uint32_t>(1 + taken % 5)});
+            if (!visible) f.desktop.SetVisible(w, false);
+            taken += visible;
+        }
+        int unrecorded = 0;
+        int callsAtLastRequest = 0;
+        f.desktop.onRequest = [&](const FakeDesktop::ShowRequest& request) {
+            HiddenRecord record;
+            bool found = DecodeHiddenRecord(RecordBytes(f), 1024, record);
+            found = found && std::any_of(record.entries.begin(), record.entries.end(),
+                                         [&](const HiddenRecordEntry& e) {
+                                             return e.window == request.window &&
+                                                    (e.flags & kEntryHidden) != 0;
+                                         });
+            unrecorded += !found;
+            if (request.command == kSwHide && callsAtLastRequest == 0) {
+                if (f.desktop.CountRequests(kSwHide) == taken)
+                    callsAtLastRequest = f.desktop.Calls();
+            }
+        };
+        const int writesBefore = f.registry.sessionWrites;
+        f.hider.ToggleWindows();
+        EXPECT_EQ(f.desktop.CountRequests(kSwHide), taken);
+        EXPECT_EQ(unrecorded, 0) << "a window was asked to hide before it was recorded";
+        EXPECT_EQ(f.registry.sessionWrites - writesBefore, row.writes);
+        if (row.callsAtLastRequestBelow > 0) {
+            EXPECT_GT(callsAtLastRequest, 0);
+            EXPECT_LT(callsAtLastRequest, row.callsAtLastRequestBelow)
+                << "the walk went through the unseen windows before the last request";
+        }
+    }
+}
+
+TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceFromTheHideToTheRestore) {
     struct Row {
         const char* name;
         std::vector<std::string> excluded;
@@ -290,22 +362,55 @@ TEST(ProcessLooksPerToggle, EachProcessIsLookedAtOnceAHideAndOnceARestore) {
         EXPECT_EQ(f.desktop.ProcessOpens(), 5) << "the hide opened a process more than once";
         EXPECT_EQ(f.desktop.ImageNameQueries(), row.expectedImageNames);
         EXPECT_EQ(f.desktop.ProcessQueries(), row.expectedPathReads);
-        EXPECT_EQ(f.desktop.OpenProcessHandles(), 0);
+        EXPECT_EQ(f.desktop.OpenProcessHandles(), 5) << "held until the restore";
 
+        // The restore checks each owner's identity against the processes the
+        // hide still holds: it opens none and asks no creation time again.
         f.hider.ToggleWindows();
-        EXPECT_EQ(f.desktop.ProcessOpens(), 10) << "the restore opened a process more than once";
-        EXPECT_EQ(f.desktop.CreationTimeQueries(), 10);
-        // The restore asks everything before its first request.
-        for (const auto& request : f.desktop.Requests()) {
-            if (request.command != kSwShowNa) continue;
-            EXPECT_EQ(request.creationTimesAskedBefore, 10) << "a question came between requests";
-        }
+        EXPECT_EQ(f.desktop.ProcessOpens(), 5);
+        EXPECT_EQ(f.desktop.CreationTimeQueries(), 5);
         // The restore shows what the hide hid, whatever the list says now:
         // it never asks for an executable.
         EXPECT_EQ(f.desktop.ImageNameQueries(), row.expectedImageNames);
         EXPECT_EQ(f.desktop.ProcessQueries(), row.expectedPathReads);
         EXPECT_EQ(f.desktop.OpenProcessHandles(), 0);
         EXPECT_EQ(f.desktop.CountRequests(kSwShowNa), 60);
+    }
+}
+
+// The hide holds the processes it opened until the restore, so no id of
+// theirs passes on. One it could not open holds nothing: the restore asks
+// again, and leaves alone a window whose id passed to a new process.
+TEST(ProcessLooksPerToggle, AProcessTheHideCouldNotOpenIsAskedAgainByTheRestore) {
+    struct Row {
+        const char* name;
+        bool idPassed;
+        bool shown;
+    } rows[] = {
+        {"the same process", false, true},
+        {"its id passed to a new process while hidden", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fakes::HiderOnFakes f;
+        f.Begin();
+        f.desktop.AddProcess(1, "C:\\apps\\editor.exe");
+        f.desktop.AddProcess(2, "C:\\apps\\guarded.exe", FakeDesktop::Access::CannotOpen);
+        const Hwnd32 editor = f.desktop.AddWindow({1});
+        const Hwnd32 guarded = f.desktop.AddWindow({2});
+        f.hider.ToggleWindows();
+        ASSERT_FALSE(f.desktop.Visible(guarded));
+        ASSERT_EQ(f.desktop.OpenProcessHandles(), 1);
+        if (row.idPassed) {
+            f.desktop.EndProcess(2, true);
+            f.desktop.AddProcess(2, "C:\\apps\\other.exe", FakeDesktop::Access::Full, 4242);
+        }
+        const int opensBefore = f.desktop.ProcessOpens();
+        f.hider.ToggleWindows();
+        EXPECT_TRUE(f.desktop.Visible(editor));
+        EXPECT_EQ(f.desktop.Visible(guarded), row.shown);
+        EXPECT_EQ(f.desktop.ProcessOpens(), opensBefore + 1) << "only the unopened one again";
+        EXPECT_EQ(f.desktop.OpenProcessHandles(), 0);
     }
 }
 

@@ -83,6 +83,10 @@ public:
     // the program's run has.
     void RunDetachedJobsOn(FakeDesktop& own);
     int DetachedJobs() const { return static_cast<int>(jobs_.size()); }
+    // How often the next job's thread was made ready, and how many requests
+    // had gone out by the last time.
+    int DetachedPrepared() const { return detachedPrepared_; }
+    int RequestsBeforePrepare() const { return requestsBeforePrepare_; }
     // Calls that may wait on another program's thread made outside a job:
     // each would have blocked the program's own thread.
     int WaitingCallsOnOwnThread() const { return waitingCallsOnOwnThread_; }
@@ -113,6 +117,8 @@ public:
     int ProcessOpens() const { return processOpens_; }
     int CreationTimeQueries() const { return creationTimeQueries_; }
     int OpenProcessHandles() const { return static_cast<int>(handles_.size()); }
+    // The run that held the open handles ended: Windows closes them with it.
+    void CloseHandlesOfEndedRun() { handles_.clear(); }
     int Enumerations() const { return enumerations_; }
 
     // IDesktop
@@ -140,6 +146,10 @@ public:
     bool IsTopmost(Hwnd32 window) override;
     void RunDetached(std::function<void(IDesktop&)> job) override {
         jobs_.push_back(std::move(job));
+    }
+    void PrepareDetached() override {
+        ++detachedPrepared_;
+        requestsBeforePrepare_ = static_cast<int>(requests_.size());
     }
     bool PlaceBelow(Hwnd32 window, Hwnd32 above) override;
     bool SetForegroundWindow(Hwnd32 window) override;
@@ -189,6 +199,8 @@ private:
     // has passed on.
     std::map<ProcessHandle, Process> handles_;
     ProcessHandle nextProcessHandle_ = 0x500;
+    int detachedPrepared_ = 0;
+    int requestsBeforePrepare_ = 0;
     int enumerations_ = 0;
     Hwnd32 foreground_ = 0;
     std::vector<std::function<void(IDesktop&)>> jobs_;

@@ -264,6 +264,7 @@ struct FormOnFakes : EngineOnFakes {
     // form has a window of its own and has run its start-up.
     std::unique_ptr<TForm1> StartAgain(bool autorun = false) {
         notifyIcon.present = false;  // the shell drops the icon of an ended window
+        desktop.CloseHandlesOfEndedRun();
         auto next = std::make_unique<TForm1>(Services());
         next->Options.autorun = autorun;
         next->AttachWindow(0x2800);

@@ -270,25 +270,40 @@ TEST(Recovery, ARestoreLeavesAloneAHandleThatAnotherProgramTookOver) {
     struct Row {
         const char* name;
         void (*change)(EndedRun&);
+        // While this run's hide holds the window's process open, Windows
+        // gives its id to no other process: that case needs a desk taken
+        // back from an ended run, whose processes nothing held meanwhile.
+        bool onlyTakenBack;
     } rows[] = {
         {"handle now of another program's window",
-         [](EndedRun& r) { r.desktop.ReassignWindow(r.editor2, 2); }},
+         [](EndedRun& r) { r.desktop.ReassignWindow(r.editor2, 2); }, false},
         {"the process's id passed to a new process",
          [](EndedRun& r) {
              r.desktop.EndProcess(1, true);
              r.desktop.AddProcess(1, "C:\\apps\\editor.exe", FakeDesktop::Access::Full, 5555);
-         }},
+         },
+         true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EndedRun r;
-        r.form.Hider.ToggleWindows();
-        row.change(r);
-        r.desktop.SetVisible(r.editor2, false);
-        r.form.Hider.ToggleWindows();
-        EXPECT_EQ(r.ShowRequestsFor(r.editor2), 0);
-        EXPECT_EQ(r.ShowRequestsFor(r.viewer), 1);
-        EXPECT_EQ(r.form.Hider.WindowsHidden(), 0);
+        for (bool takenBack : {false, true}) {
+            if (row.onlyTakenBack && !takenBack) continue;
+            SCOPED_TRACE(std::string(row.name) + (takenBack ? ", taken back" : ", this run's"));
+            EndedRun r;
+            std::unique_ptr<TForm1> next;
+            TForm1* form = &r.form;
+            r.HideAndEnd();
+            if (takenBack) {
+                next = r.StartAgain();
+                form = next.get();
+            }
+            row.change(r);
+            r.desktop.SetVisible(r.editor2, false);
+            form->Hider.ToggleWindows();
+            EXPECT_EQ(r.ShowRequestsFor(r.editor2), 0);
+            EXPECT_EQ(r.ShowRequestsFor(r.viewer), 1);
+            EXPECT_EQ(form->Hider.WindowsHidden(), 0);
+            EXPECT_EQ(r.desktop.OpenProcessHandles(), 0) << "a process handle was left open";
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "hiding/WindowSelection.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Text.h"
+#include "platform/win32/Threads.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Files.h"
@@ -461,6 +464,55 @@ TEST(Win32Adapters, ADetachedBoxLeavesTheCallerGoingOn) {
     EXPECT_NE(wintest::FindChild(box, L"Static", Cp932ToWide(texts::kSaveFailed)), nullptr);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << "the box did not close";
+}
+
+// The restore's helper thread is made ahead of its job: the job runs on it,
+// it waits again after each job, a job that comes while it is busy runs on a
+// thread of its own, what a job holds is let go once it ran, and the thread
+// ends with its owner.
+TEST(Win32Adapters, AParkedThreadRunsEachJobAndEndsWithItsOwner) {
+    UniqueHandle done{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    UniqueHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<DWORD> ranOn{0};
+    const auto job = [&](bool hold) {
+        return [&, hold] {
+            ranOn = GetCurrentThreadId();
+            SetEvent(done.Get());
+            if (hold) WaitForSingleObject(release.Get(), 10000);
+        };
+    };
+    DWORD parked = 0;
+    {
+        ParkedThread thread;
+        ASSERT_TRUE(thread.Prepare());
+        ASSERT_TRUE(thread.Prepare()) << "a second preparation keeps the thread";
+        // Handed over at once: the thread may not have reached its wait yet.
+        auto held = std::make_shared<int>(1);
+        ASSERT_TRUE(thread.Run([held, run = job(false)] { run(); }));
+        ASSERT_EQ(WaitForSingleObject(done.Get(), 5000), WAIT_OBJECT_0);
+        parked = ranOn;
+        EXPECT_NE(parked, GetCurrentThreadId());
+        UniqueHandle parkedThread{OpenThread(SYNCHRONIZE, FALSE, parked)};
+        EXPECT_EQ(WaitForSingleObject(parkedThread.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+            << "the first job ran on a thread that ended after it";
+        EXPECT_TRUE(WaitUntil([&] { return held.use_count() == 1; })) << "the job was kept";
+
+        Sleep(200);  // the thread waits again
+        ASSERT_TRUE(thread.Run(job(true)));
+        ASSERT_EQ(WaitForSingleObject(done.Get(), 5000), WAIT_OBJECT_0);
+        EXPECT_EQ(ranOn, parked) << "the second job did not run on the parked thread";
+
+        ASSERT_TRUE(thread.Run(job(false)));  // the parked thread is busy
+        ASSERT_EQ(WaitForSingleObject(done.Get(), 5000), WAIT_OBJECT_0);
+        EXPECT_NE(ranOn, parked);
+        EXPECT_NE(ranOn, GetCurrentThreadId());
+        SetEvent(release.Get());
+    }
+    UniqueHandle handle{OpenThread(SYNCHRONIZE, FALSE, parked)};
+    if (handle) {
+        EXPECT_EQ(WaitForSingleObject(handle.Get(), 5000), WAIT_OBJECT_0)
+            << "it outlived its owner";
+    }
 }
 
 }  // namespace

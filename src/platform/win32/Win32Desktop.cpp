@@ -159,11 +159,13 @@ bool Win32Desktop::IsTopmost(Hwnd32 window) {
 
 void Win32Desktop::RunDetached(std::function<void(IDesktop&)> job) {
     // Without a thread the job is dropped: what it puts back is only order.
-    RunOnThreadOfItsOwn([job = std::move(job)] {
+    detached_.Run([job = std::move(job)] {
         Win32Desktop own;
         job(own);
     });
 }
+
+void Win32Desktop::PrepareDetached() { detached_.Prepare(); }
 
 bool Win32Desktop::PlaceBelow(Hwnd32 window, Hwnd32 above) {
     // Synchronous: sent right after the show requests, an asynchronous

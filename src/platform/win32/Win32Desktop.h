@@ -3,6 +3,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/win32/Handles.h"
+#include "platform/win32/Threads.h"
 
 namespace drovaly::win32 {
 
@@ -25,6 +26,7 @@ public:
     Hwnd32 ShellWindow() override;
     bool IsTopmost(Hwnd32 window) override;
     void RunDetached(std::function<void(IDesktop&)> job) override;
+    void PrepareDetached() override;
     bool PlaceBelow(Hwnd32 window, Hwnd32 above) override;
     bool SetForegroundWindow(Hwnd32 window) override;
     void Sleep(std::uint32_t milliseconds) override;
@@ -38,6 +40,8 @@ private:
     const OpenedProcess* Opened(ProcessHandle process) const;
 
     std::map<ProcessHandle, OpenedProcess> opened_;
+    // The thread the next detached job runs on.
+    ParkedThread detached_;
     ProcessHandle lastOpened_ = 0;
 };
 

@@ -15,8 +15,10 @@ namespace {
 
 constexpr int kFollowUpPasses = 11;
 constexpr std::uint32_t kFollowUpInterval = 100;
-// How many times a hide asks the windows taken so far where its walk meets a
-// window it does not take, beyond its batches.
+// Where a hide's walk has passed over this many windows in a row, it asks the
+// windows taken so far, beyond its batches, at most kAsksAtPassedWindows
+// times a hide.
+constexpr int kPassedInARow = 4;
 constexpr int kAsksAtPassedWindows = 4;
 
 }  // namespace
@@ -62,11 +64,12 @@ void WindowHider::HideWindows() {
     // record. So that the first requests still go out while the walk goes
     // on, the walk is recorded and asked in batches that double in size:
     // one batch up to 16 windows, log2(n / 8) batches beyond. Where the walk
-    // meets a window it does not take, the windows taken so far are asked
-    // before it goes on, a few times a hide: the windows of a small desk,
-    // on top, are then asked before the walk goes through the many windows
-    // below them that nobody sees (under Wine two questions to the server
-    // each).
+    // has passed over a few windows it does not take in a row, the windows
+    // taken so far are asked before it goes on, a few times a hide: the
+    // windows of a small desk, on top, are then asked before the walk goes
+    // through the many windows below them that nobody sees (under Wine two
+    // questions to the server each). A single unseen window between two
+    // programs' windows does not count.
     struct FirstPass {
         IDesktop* desktop;
         HiddenList* list;
@@ -76,6 +79,7 @@ void WindowHider::HideWindows() {
         int asked;  // of the windows listed, the ones whose requests have gone out
         int batch;
         int asksAtPassed;
+        int passedInARow;
         void Decide(Hwnd32 window) {
             const std::uint32_t processId = desktop->GetWindowProcessId(window);
             std::uint32_t flags = 0;
@@ -83,13 +87,15 @@ void WindowHider::HideWindows() {
                 flags = kEntryHidden | (window == focus ? kEntryFocus : 0u);
             }
             list->Add({window, processes->IdentityOfProcess(processId), flags});
+            passedInARow = 0;
             if (list->Count() - asked >= batch) {
                 Ask();
                 batch *= 2;
             }
         }
         void PassedOver() {
-            if (asked < list->Count() && asksAtPassed < kAsksAtPassedWindows) {
+            if (++passedInARow == kPassedInARow && asked < list->Count() &&
+                asksAtPassed < kAsksAtPassedWindows) {
                 ++asksAtPassed;
                 Ask();
             }
@@ -106,7 +112,7 @@ void WindowHider::HideWindows() {
                 desktop->ShowWindowAsync(entry.window, kSwHide);
             }
         }
-    } first{&desktop, &list_, &processes, focus, desktop.CurrentProcessId(), 0, 16, 0};
+    } first{&desktop, &list_, &processes, focus, desktop.CurrentProcessId(), 0, 16, 0, 0};
     CollectTopLevelWindows(
         desktop, walk_.data(), kHiddenWindowsCapacity,
         [](void* context, Hwnd32 window) { static_cast<FirstPass*>(context)->Decide(window); },

@@ -249,11 +249,12 @@ TEST(Recovery, OnALargeDeskEveryRequestFindsItsWindowRecordedAndTheRecordsAreFew
     }
 }
 
-// Where the walk meets a window it does not take, the windows taken so far
-// are recorded and asked before it goes on, four times a hide at most: a
-// small desk on top of many windows nobody sees is asked before the walk
-// looks at those.
-TEST(Recovery, TheWindowsTakenSoFarAreAskedWhereTheWalkPassesOverOne) {
+// Where the walk has passed over four windows in a row that it does not take,
+// the windows taken so far are recorded and asked before it goes on, four
+// times a hide at most: a small desk on top of many windows nobody sees is
+// asked before the walk looks at those. A single unseen window between two
+// taken ones asks nothing.
+TEST(Recovery, TheWindowsTakenSoFarAreAskedWhereTheWalkPassesOverARunOfWindows) {
     struct Row {
         const char* name;
         std::vector<bool> desk;  // top first: taken (visible) or passed over
@@ -267,13 +268,28 @@ TEST(Recovery, TheWindowsTakenSoFarAreAskedWhereTheWalkPassesOverOne) {
              return d;
          }(),
          1, 100},
-        {"windows and unseen ones in turn: four asks, then the end of the walk",
+        {"windows and single unseen ones in turn: one record at the end of the walk",
          [] {
              std::vector<bool> d;
              for (int i = 0; i < 10; ++i) d.insert(d.end(), {true, false});
              return d;
          }(),
+         1, 0},
+        {"windows and runs of four unseen ones in turn: four asks, then the end",
+         [] {
+             std::vector<bool> d;
+             for (int i = 0; i < 10; ++i) d.insert(d.end(), {true, false, false, false, false});
+             return d;
+         }(),
          5, 0},
+        {"a run of three unseen ones asks nothing",
+         [] {
+             std::vector<bool> d(3, true);
+             d.insert(d.end(), 3, false);
+             d.insert(d.end(), 3, true);
+             return d;
+         }(),
+         1, 0},
         {"twenty windows, then unseen ones: the first batch of 16, then the gap",
          [] {
              std::vector<bool> d(20, true);

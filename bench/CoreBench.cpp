@@ -183,8 +183,8 @@ BENCHMARK(BM_HideAndRestore1000Windows)->Arg(0)->Arg(1)->ArgName("excludedList")
 // How often a hide and a restore look at a process: N windows of P
 // processes, five programs on the list (none of them running) and one window
 // that never acts on its hide, so that all eleven follow-up passes meet it.
-// The counters are per toggle: process opens, image names asked, executable
-// paths read.
+// The counters are per hide and restore: process opens, image names asked,
+// executable paths read.
 void BM_ProcessLooksPerToggle(benchmark::State& state) {
     const int windows = static_cast<int>(state.range(0));
     const int processes = static_cast<int>(state.range(1));
@@ -200,18 +200,18 @@ void BM_ProcessLooksPerToggle(benchmark::State& state) {
     f.desktop.AddWindow({1, fakes::kWsCaption, "stuck", true, fakes::kNever});
     for (char c = 'a'; c < 'f'; ++c)
         f.form.Hider.AddExcludedProgram(std::string("C:\\x\\") + c + ".exe");
-    long long toggles = 0;
+    long long cycles = 0;
     for (auto _ : state) {
         f.form.Hider.HideWindows();
         f.form.Hider.RestoreWindows();
-        toggles += 2;
+        ++cycles;
     }
-    const double perToggle = static_cast<double>(toggles);
+    const double perCycle = static_cast<double>(cycles);
     state.counters["windows"] = windows;
     state.counters["processes"] = processes;
-    state.counters["opens"] = f.desktop.ProcessOpens() / perToggle;
-    state.counters["image_names"] = f.desktop.ImageNameQueries() / perToggle;
-    state.counters["paths_read"] = f.desktop.ProcessQueries() / perToggle;
+    state.counters["opens"] = f.desktop.ProcessOpens() / perCycle;
+    state.counters["image_names"] = f.desktop.ImageNameQueries() / perCycle;
+    state.counters["paths_read"] = f.desktop.ProcessQueries() / perCycle;
 }
 BENCHMARK(BM_ProcessLooksPerToggle)->Args({100, 5})->Args({300, 5})->Args({300, 50});
 

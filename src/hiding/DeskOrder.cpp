@@ -97,6 +97,14 @@ bool GiveFocusBack(IDesktop& desktop, Hwnd32 focus, const std::vector<Hwnd32>& b
         KeepFocusOffHiddenWindow(desktop, focus, generation);
         return false;
     }
+    // The activation, and the raise that may come with it, is carried out by
+    // the window's own thread, which may be busy: the restacking waits until
+    // it is done, or a raise that came after it would undo it.
+    desktop.WaitForWindowThread(focus, kActivationHandledWait);
+    if (generation.load() != mine) {
+        KeepFocusOffHiddenWindow(desktop, focus, generation);
+        return false;
+    }
     if (band.empty() || band.front() == focus) return true;
     for (int pause = 0; pause < kRaisePauses; ++pause) {
         if (generation.load() != mine) return false;

@@ -30,6 +30,9 @@ inline constexpr int kRaisePauses = 10;
 // be hidden by that hide: the hide's first requests, then the window's own
 // thread carrying its request out.
 inline constexpr int kFocusHidePauses = 200;
+// How long it waits, at most, for the thread of the window given the focus
+// to have handled its activation.
+inline constexpr std::uint32_t kActivationHandledWait = 500;
 // How many times the stacking is looked at and put right at most.
 inline constexpr int kDeskOrderRounds = 3;
 

@@ -84,6 +84,11 @@ public:
     // Puts window directly below above in the Z-order, without activating
     // it, moving nothing else; false when it could not.
     virtual bool PlaceBelow(Hwnd32 window, Hwnd32 above) = 0;
+    // Waits until the window's own thread has handled what was sent to it
+    // before (the activation a SetForegroundWindow sends it, with the raise
+    // that may come with it), at most milliseconds, and not for a thread
+    // that hangs; false when it did not answer or the window is gone.
+    virtual bool WaitForWindowThread(Hwnd32 window, std::uint32_t milliseconds) = 0;
     // Gives the window the keyboard focus, as far as the system's foreground
     // rules let this program; false when refused.
     virtual bool SetForegroundWindow(Hwnd32 window) = 0;

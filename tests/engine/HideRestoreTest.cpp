@@ -399,6 +399,7 @@ TEST(HideRestore, TheDeskSettlesAtOnceWhoeverHasTheFocusAtTheRestore) {
     } raises[] = {
         {"activation raises at once", 0},
         {"activation raises late", 40},
+        {"activation raises once the window's busy thread gets to it", 250},
         {"activation never raises (Wine)", fakes::kNever},
     };
     for (const auto& holder : holders) {
@@ -467,6 +468,12 @@ TEST(HideRestore, EveryWaitOfTheHelperGivesUpAtTheNextHide) {
              d.desktop.onForeground = hide;
          },
          true},
+        {"while the focus window's thread handles its activation",
+         [](Desk& d, const std::function<void()>& hide) {
+             d.desktop.activationRaiseDelay = 250;
+             d.desktop.onWindowThreadWait = hide;
+         },
+         true},
         {"while the stacking is put right",
          [](Desk& d, const std::function<void()>& hide) {
              d.desktop.showRaises = true;
@@ -491,6 +498,7 @@ TEST(HideRestore, EveryWaitOfTheHelperGivesUpAtTheNextHide) {
             d.desktop.onForeground = nullptr;
             d.desktop.onPlacement = nullptr;
             d.desktop.beforeForeground = nullptr;
+            d.desktop.onWindowThreadWait = nullptr;
             activationsBefore = d.desktop.activations.size();
             placementsBefore = d.desktop.placements;
             d.hider.ToggleWindows();

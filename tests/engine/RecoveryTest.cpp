@@ -220,6 +220,16 @@ TEST(Recovery, WindowsBeyondTheListStayInTheirRecordForTheNextStart) {
     }
 }
 
+// Whether the session's record holds the window as one asked to hide.
+bool RecordedAsHidden(fakes::HiderOnFakes& f, Hwnd32 window) {
+    HiddenRecord record;
+    if (!DecodeHiddenRecord(RecordBytes(f), 1024, record)) return false;
+    return std::any_of(record.entries.begin(), record.entries.end(),
+                       [&](const HiddenRecordEntry& e) {
+                           return e.window == window && (e.flags & kEntryHidden) != 0;
+                       });
+}
+
 TEST(Recovery, OnALargeDeskEveryRequestFindsItsWindowRecordedAndTheRecordsAreFew) {
     for (int count : {1, 16, 17, 100, 300}) {
         SCOPED_TRACE(count);
@@ -229,14 +239,7 @@ TEST(Recovery, OnALargeDeskEveryRequestFindsItsWindowRecordedAndTheRecordsAreFew
             f.desktop.AddWindow({static_cast<std::uint32_t>(1 + i % 5)});
         int unrecorded = 0;
         f.desktop.onRequest = [&](const FakeDesktop::ShowRequest& request) {
-            HiddenRecord record;
-            bool found = DecodeHiddenRecord(RecordBytes(f), 1024, record);
-            found = found && std::any_of(record.entries.begin(), record.entries.end(),
-                                         [&](const HiddenRecordEntry& e) {
-                                             return e.window == request.window &&
-                                                    (e.flags & kEntryHidden) != 0;
-                                         });
-            unrecorded += !found;
+            unrecorded += !RecordedAsHidden(f, request.window);
         };
         const int writesBefore = f.registry.sessionWrites;
         f.hider.ToggleWindows();
@@ -311,14 +314,7 @@ TEST(Recovery, TheWindowsTakenSoFarAreAskedWhereTheWalkPassesOverARunOfWindows) 
         int unrecorded = 0;
         int callsAtLastRequest = 0;
         f.desktop.onRequest = [&](const FakeDesktop::ShowRequest& request) {
-            HiddenRecord record;
-            bool found = DecodeHiddenRecord(RecordBytes(f), 1024, record);
-            found = found && std::any_of(record.entries.begin(), record.entries.end(),
-                                         [&](const HiddenRecordEntry& e) {
-                                             return e.window == request.window &&
-                                                    (e.flags & kEntryHidden) != 0;
-                                         });
-            unrecorded += !found;
+            unrecorded += !RecordedAsHidden(f, request.window);
             if (request.command == kSwHide && callsAtLastRequest == 0) {
                 if (f.desktop.CountRequests(kSwHide) == taken)
                     callsAtLastRequest = f.desktop.Calls();

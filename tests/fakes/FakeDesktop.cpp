@@ -262,6 +262,21 @@ bool FakeDesktop::PlaceBelow(Hwnd32 window, Hwnd32 above) {
     return true;
 }
 
+bool FakeDesktop::WaitForWindowThread(Hwnd32 window, std::uint32_t /*milliseconds*/) {
+    ++calls_;
+    if (!inJob_) ++waitingCallsOnOwnThread_;
+    // A copy: the call may replace the callback.
+    if (auto waiting = onWindowThreadWait) waiting();
+    if (Find(window) == nullptr) return false;
+    // The window's thread gets to the activation sent to it: the raise that
+    // comes with it is done.
+    if (raisePending_ == window) {
+        raisePending_ = 0;
+        if (foreground_ == window) ToTopOfBand(window);
+    }
+    return true;
+}
+
 bool FakeDesktop::SetForegroundWindow(Hwnd32 window) {
     ++calls_;
     if (!inJob_) ++waitingCallsOnOwnThread_;
@@ -273,7 +288,10 @@ bool FakeDesktop::SetForegroundWindow(Hwnd32 window) {
     if (activationRaiseDelay == 0) {
         ToTopOfBand(window);
     } else if (activationRaiseDelay != kNever) {
+        raisePending_ = window;
         At(now_ + static_cast<std::uint32_t>(activationRaiseDelay), [this, window] {
+            if (raisePending_ != window) return;
+            raisePending_ = 0;
             if (foreground_ == window) ToTopOfBand(window);
         });
     }

@@ -67,6 +67,8 @@ public:
 
     const std::vector<ShowRequest>& Requests() const { return requests_; }
     // Called as each show request is posted, before it takes effect.
+    // Called as the helper starts waiting for a window's own thread.
+    std::function<void()> onWindowThreadWait;
     std::function<void(const ShowRequest&)> onRequest;
     // The whole Z-order, topmost first.
     const std::vector<Hwnd32>& ZOrder() const { return zOrder_; }
@@ -152,6 +154,7 @@ public:
         requestsBeforePrepare_ = static_cast<int>(requests_.size());
     }
     bool PlaceBelow(Hwnd32 window, Hwnd32 above) override;
+    bool WaitForWindowThread(Hwnd32 window, std::uint32_t milliseconds) override;
     bool SetForegroundWindow(Hwnd32 window) override;
     void Sleep(std::uint32_t milliseconds) override {
         ++calls_;
@@ -200,6 +203,7 @@ private:
     std::map<ProcessHandle, Process> handles_;
     ProcessHandle nextProcessHandle_ = 0x500;
     int detachedPrepared_ = 0;
+    Hwnd32 raisePending_ = 0;  // activated, its own thread not yet at the raise
     int requestsBeforePrepare_ = 0;
     int enumerations_ = 0;
     Hwnd32 foreground_ = 0;

@@ -45,7 +45,11 @@ DWORD WINAPI Park(LPVOID parameter) {
         static_cast<std::shared_ptr<ParkedThread::Shared>*>(parameter));
     ParkedThread::Shared& shared = **held;
     for (;;) {
-        if (WaitForSingleObject(shared.wake.Get(), INFINITE) != WAIT_OBJECT_0) return 1;
+        if (WaitForSingleObject(shared.wake.Get(), INFINITE) != WAIT_OBJECT_0) {
+            // Jobs from here on run on threads of their own.
+            shared.waiting.store(false);
+            return 1;
+        }
         if (shared.ended.load()) return 0;
         std::function<void()> job = std::move(shared.job);
         shared.job = nullptr;

@@ -174,6 +174,14 @@ bool Win32Desktop::PlaceBelow(Hwnd32 window, Hwnd32 above) {
                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER) != FALSE;
 }
 
+bool Win32Desktop::WaitForWindowThread(Hwnd32 window, std::uint32_t milliseconds) {
+    // Messages sent to a thread are handled in the order they came: once a
+    // message that does nothing comes back, what was sent before it is done.
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(ToHwnd(window), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, milliseconds,
+                               &result) != 0;
+}
+
 bool Win32Desktop::SetForegroundWindow(Hwnd32 window) {
     return ::SetForegroundWindow(ToHwnd(window)) != FALSE;
 }

@@ -28,6 +28,7 @@ public:
     void RunDetached(std::function<void(IDesktop&)> job) override;
     void PrepareDetached() override;
     bool PlaceBelow(Hwnd32 window, Hwnd32 above) override;
+    bool WaitForWindowThread(Hwnd32 window, std::uint32_t milliseconds) override;
     bool SetForegroundWindow(Hwnd32 window) override;
     void Sleep(std::uint32_t milliseconds) override;
 

@@ -263,8 +263,23 @@ TEST(Desk, TheRestoreGivesBackEachWindowsStateTheStackingAndTheFocusAtOnce) {
             return StackingOf(desk) == before && GetForegroundWindow() == w["front"] &&
                    IsZoomed(w["maximised"]) && IsIconic(w["minimised"]);
         };
+        // Settled: as the user left it from within 300 ms of the last window
+        // shown, and still so 100 ms later. On their way the shows, bottom
+        // window first, pass through the stacking of the trigger for a few
+        // milliseconds, before the focus is given back (and its window
+        // raised, then put back in its place): that is not settled yet.
         const DWORD settled = GetTickCount() - lastShown;
-        EXPECT_TRUE(WaitUntil(asLeft, milliseconds(300 - std::min<DWORD>(settled, 300))))
+        DWORD asLeftSince = 0;
+        bool asLeftBefore = false;
+        const DWORD limit = 300 - std::min<DWORD>(settled, 300);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const bool now = asLeft();
+                if (now && !asLeftBefore) asLeftSince = GetTickCount();
+                asLeftBefore = now;
+                return now && GetTickCount() - asLeftSince >= 100 && asLeftSince - lastShown <= 300;
+            },
+            milliseconds(limit + 100)))
             << "not settled within 300 ms of the last window shown: " << describe();
         // And it stays so: nothing moves it afterwards.
         const DWORD watchUntil = GetTickCount() + 4000;

@@ -270,11 +270,14 @@ bool FakeDesktop::WaitForWindowThread(Hwnd32 window, std::uint32_t /*millisecond
     if (Find(window) == nullptr) return false;
     // The window's thread gets to the activation sent to it: the raise that
     // comes with it is done.
-    if (raisePending_ == window) {
-        raisePending_ = 0;
-        if (foreground_ == window) ToTopOfBand(window);
-    }
+    RaiseIfPending(window);
     return true;
+}
+
+void FakeDesktop::RaiseIfPending(Hwnd32 window) {
+    if (raisePending_ != window) return;
+    raisePending_ = 0;
+    if (foreground_ == window) ToTopOfBand(window);
 }
 
 bool FakeDesktop::SetForegroundWindow(Hwnd32 window) {
@@ -289,11 +292,8 @@ bool FakeDesktop::SetForegroundWindow(Hwnd32 window) {
         ToTopOfBand(window);
     } else if (activationRaiseDelay != kNever) {
         raisePending_ = window;
-        At(now_ + static_cast<std::uint32_t>(activationRaiseDelay), [this, window] {
-            if (raisePending_ != window) return;
-            raisePending_ = 0;
-            if (foreground_ == window) ToTopOfBand(window);
-        });
+        At(now_ + static_cast<std::uint32_t>(activationRaiseDelay),
+           [this, window] { RaiseIfPending(window); });
     }
     if (auto given = onForeground) given();
     return true;

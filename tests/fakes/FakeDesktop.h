@@ -185,6 +185,9 @@ private:
     void ApplyDue();
     Window* Find(Hwnd32 window);
     void ToTopOfBand(Hwnd32 window);
+    // The raise of an activation, once the window's thread gets to it (if
+    // still to come, and the window still has the focus).
+    void RaiseIfPending(Hwnd32 window);
 
     std::map<Hwnd32, Window> windows_;
     std::vector<Hwnd32> zOrder_;  // topmost first

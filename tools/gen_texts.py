@@ -43,6 +43,7 @@ TEXTS = [
     ("kOptions", "オプション"),
     ("kResident", "常駐する"),
     ("kAskPassword", "復帰時にパスワードを求める"),
+    ("kMuteWhileHidden", "隠している間は音を消す"),
     ("kDummy", "Dummy"),
     ("kExit", "終了"),
     ("kExeFilter", "実行ファイル(*.exe)|*.exe"),
@@ -76,6 +77,9 @@ TEXTS = [
      "（レジストリの HKEY_CURRENT_USER\\Software\\Drovaly）。\r\n"
      "Drovaly が途中で終了すると、隠したウィンドウを次の起動で元に戻せません。\r\n"
      "Drovaly を終了する前に、隠したウィンドウを必ず元に戻してください。"),
+    ("kSoundFailed",
+     "隠したプログラムの音を消す、または元に戻すことができませんでした。\r\n"
+     "音が消えたままのプログラムは、Windows の音量ミキサーで元に戻してください。"),
 ]
 
 

@@ -40,8 +40,9 @@ void TForm1::NewWndProc(TMessage& message) {
             if (message.Msg == kWmQueryEndSession) Hider.EndOfSessionAsked();
             if (message.Msg == kWmEndSession && message.WParam == 0) Hider.EndOfSessionCalledOff();
             // The session ends with the program: a helper putting a desk
-            // back stops too.
-            if (message.Msg == kWmEndSession && message.WParam != 0) Hider.Shutdown();
+            // back stops too, and what Drovaly muted is unmuted, as Windows
+            // would keep the mutes beyond the session.
+            if (message.Msg == kWmEndSession && message.WParam != 0) Hider.SessionEnded();
             break;
         case kWmSysCommand:
             if ((message.WParam & 0xFFF0) == kScMinimize) {

@@ -23,6 +23,7 @@ void TForm1::SaveSettings() {
     data.residentFlag = CheckBox1.Checked() ? -1 : 0;
     data.password = ScramblePassword(Edit2.Text());
     data.excludedPaths = Hider.ExcludedPaths();
+    data.muteWhileHidden = CheckBox3.Checked();
     if (SaveSettingsFile(platform_.files, platform_.application, data)) return;
     if (Saves.FirstFailure()) TellUser(platform_.messageBoxes, texts::kSaveFailed, ShuttingDown);
 }
@@ -81,6 +82,11 @@ void TForm1::ApplySettings(const DecodedSettings& decoded) {
     }
     if (reached(SettingsStage::ExcludedCount)) {
         for (const std::string& path : data.excludedPaths) AddExcludedProgram(path);
+    }
+    // Kept in the file's header: read with the header, whatever follows.
+    if (data.muteWhileHidden) {
+        CheckBox3.SetChecked(true);
+        CheckBox3Click();
     }
 }
 

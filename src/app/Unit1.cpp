@@ -85,6 +85,9 @@ TForm1::TForm1(Platform platform)
     Edit2.PasswordChar = '*';
     // The password field takes only what settings.dat keeps whole.
     Edit2.MaxBytes = kPasswordTextLimit;
+    Place(CheckBox3, &GroupBox3, {400, 24, 193, 17}, 3);
+    CheckBox3.Caption = texts::kMuteWhileHidden;
+    CheckBox3.OnClick = [this] { CheckBox3Click(); };
 
     Place(Button3, nullptr, {120, 0, 75, 25}, 3);
     Button3.Caption = texts::kDummy;
@@ -108,10 +111,10 @@ TForm1::TForm1(Platform platform)
     ListView1.OnKeyDown = [this](int key, unsigned shift) { ListView1KeyDown(key, shift); };
     CheckBox1.OnClick = [this] { CheckBox1Click(); };
 
-    Controls = {&GroupBox1, &Label1,    &Edit1,     &Button4,   &Label3,    &Edit3,
-                &Label4,    &Edit4,     &Label5,    &Edit5,     &Button5,   &Button6,
-                &Button7,   &Label2,    &ComboBox1, &GroupBox2, &ListView1, &Button1,
-                &Button2,   &GroupBox3, &CheckBox1, &CheckBox2, &Edit2,     &Button3};
+    Controls = {&GroupBox1, &Label1,    &Edit1,     &Button4, &Label3,  &Edit3,     &Label4,
+                &Edit4,     &Label5,    &Edit5,     &Button5, &Button6, &Button7,   &Label2,
+                &ComboBox1, &GroupBox2, &ListView1, &Button1, &Button2, &GroupBox3, &CheckBox1,
+                &CheckBox2, &Edit2,     &CheckBox3, &Button3};
 }
 
 bool TForm1::FormCreate() {

@@ -98,6 +98,7 @@ public:
     TCheckBox CheckBox1{"CheckBox1"};  // "常駐する": the tray at a close, the logon start
     TCheckBox CheckBox2{"CheckBox2"};  // "復帰時にパスワードを求める"
     TEdit Edit2{"Edit2"};              // the configured password
+    TCheckBox CheckBox3{"CheckBox3"};  // "隠している間は音を消す"
 
     TButton Button3{"Button3"};  // never visible; takes the focus away from the key fields
 
@@ -154,6 +155,7 @@ public:
 
     // --- hide and restore ----------------------------------------------------
     void CheckBox2Click();
+    void CheckBox3Click();
 
 private:
     // Puts what the load read whole into the controls and the state, running

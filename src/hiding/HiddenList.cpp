@@ -1,5 +1,6 @@
 #include "hiding/HiddenList.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace drovaly {
@@ -70,6 +71,21 @@ bool HiddenList::FailureToTell() {
     const bool tell = failurePending_;
     failurePending_ = false;
     return tell;
+}
+
+std::vector<WindowIdentity> HiddenPrograms(const HiddenList& list, std::uint32_t self) {
+    std::vector<WindowIdentity> programs;
+    for (const HiddenRecordEntry& entry : list) {
+        const WindowIdentity& owner = entry.identity;
+        if ((entry.flags & kEntryHidden) == 0 || owner.processId == self ||
+            owner.processCreated == 0) {
+            continue;
+        }
+        if (std::find(programs.begin(), programs.end(), owner) == programs.end()) {
+            programs.push_back(owner);
+        }
+    }
+    return programs;
 }
 
 }  // namespace drovaly

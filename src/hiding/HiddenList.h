@@ -71,4 +71,11 @@ private:
     bool failurePending_ = false;
 };
 
+// The hidden programs of the list: the owners of the windows it hid, each by
+// its whole identity, in the list's order. A new process of the same
+// executable, or one that got a hidden program's id, is not one of them; an
+// owner known only by its id (it could not be opened) may be any process by
+// now, and Drovaly's own process (self) is never one.
+std::vector<WindowIdentity> HiddenPrograms(const HiddenList& list, std::uint32_t self);
+
 }  // namespace drovaly

@@ -18,6 +18,8 @@ constexpr std::size_t kEntrySize = 20;
 constexpr std::size_t kEntrySizeWithoutFlags = 16;
 constexpr std::size_t kChecksumSize = 4;
 
+}  // namespace
+
 std::uint32_t Fnv1a(const unsigned char* bytes, std::size_t size) {
     std::uint32_t hash = 2166136261u;
     for (std::size_t i = 0; i < size; ++i) {
@@ -26,8 +28,6 @@ std::uint32_t Fnv1a(const unsigned char* bytes, std::size_t size) {
     }
     return hash;
 }
-
-}  // namespace
 
 std::string EncodeHiddenRecord(const HiddenRecord& record) {
     const std::size_t body = kHeadSize + kEntrySize * record.entries.size();

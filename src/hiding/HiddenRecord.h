@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ struct HiddenRecord {
     bool passwordRequired = false;  // the restore must ask for the password
     std::vector<HiddenRecordEntry> entries;
 };
+
+// The records' checksum: FNV-1a, 32 bits.
+std::uint32_t Fnv1a(const unsigned char* bytes, std::size_t size);
 
 // Layout, little-endian: "DVHD", version 2, flags (bit 0: password), count,
 // count entries of handle (4), process id (4), process creation time (8) and

@@ -28,23 +28,9 @@ void Watch::BeginNoting() {
 
 void Watch::Start() {
     if (phase_ == Phase::On) return;
-    // The hidden programs by their whole identity: a new process of the same
-    // executable, or one that got a hidden program's id, is not one of them.
-    // An owner known only by its id (it could not be opened) may be any
-    // process by now: never watched. Drovaly's own windows (the main window
-    // opened from the tray, the password dialog) are never watched.
-    const std::uint32_t self = desktop_.CurrentProcessId();
-    programs_.clear();
-    for (const HiddenRecordEntry& entry : list_) {
-        const WindowIdentity& owner = entry.identity;
-        if ((entry.flags & kEntryHidden) == 0 || owner.processId == self ||
-            owner.processCreated == 0) {
-            continue;
-        }
-        if (std::find(programs_.begin(), programs_.end(), owner) == programs_.end()) {
-            programs_.push_back(owner);
-        }
-    }
+    // Drovaly's own windows (the main window opened from the tray, the
+    // password dialog) are never watched.
+    programs_ = HiddenPrograms(list_, desktop_.CurrentProcessId());
     if (programs_.empty()) {
         Stop();
         return;
@@ -172,6 +158,7 @@ void Watch::OnTick() {
     }
     std::sort(gone.begin(), gone.end());
     if (!gone.empty()) Drop(gone);
+    if (tickListener_ && phase_ == Phase::On) tickListener_(now);
 }
 
 void Watch::HideWindow(Hwnd32 window, bool shown) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hiding/HiddenList.h"
@@ -60,6 +62,11 @@ public:
     // Ends it, whatever its phase.
     void Stop();
     bool On() const { return phase_ == Phase::On; }
+    // Called at the end of each tick, with the system's clock: what else
+    // follows the hidden programs at the watch's pace.
+    void SetTickListener(std::function<void(std::uint32_t now)> listener) {
+        tickListener_ = std::move(listener);
+    }
 
 private:
     enum class Phase { Off, Noting, On };
@@ -108,6 +115,7 @@ private:
     int next_ = 0;                  // the list entry the next tick looks at first
     bool swept_ = false;            // the full list was swept, at sweptAt_
     std::uint32_t sweptAt_ = 0;
+    std::function<void(std::uint32_t now)> tickListener_;
 };
 
 }  // namespace drovaly

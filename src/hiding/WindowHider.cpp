@@ -27,7 +27,11 @@ WindowHider::WindowHider(HiderPlatform platform, PasswordGate gate)
     : platform_(platform),
       gate_(std::move(gate)),
       list_(platform.registry, platform.module),
-      watch_(platform.desktop, platform.windowWatch, list_, excludedPaths_) {}
+      watch_(platform.desktop, platform.windowWatch, list_, excludedPaths_),
+      sound_(platform.audio, platform.registry) {
+    // The sessions the hidden programs start are looked for at the watch's pace.
+    watch_.SetTickListener([this](std::uint32_t now) { sound_.Tick(now); });
+}
 
 void WindowHider::ToggleWindows() {
     // The hide's one dispatch step can deliver another trigger. A second hide
@@ -127,8 +131,10 @@ void WindowHider::HideWindows() {
         if ((entry.flags & kEntryHidden) == 0 || entry.identity.processId != first.self) continue;
         desktop.ShowWindowAsync(entry.window, kSwHide);
     }
-    // Every first request is out: from here on the watch's events note what
-    // the hidden programs make while the passes run.
+    // Every first request is out: the sound goes next, on its own thread,
+    // and from here on the watch's events note what the hidden programs make
+    // while the passes run.
+    sound_.Hide(HiddenPrograms(list_, first.self), first.self, list_.RecordName());
     if (!sessionEnding_) watch_.BeginNoting();
 
     platform_.application.ProcessMessages();
@@ -159,6 +165,7 @@ void WindowHider::HideWindows() {
         if (hiding == 0) break;
     }
 
+    sound_.AddPrograms(HiddenPrograms(list_, first.self));
     const std::vector<Hwnd32> listed = list_.Windows();
     AppendJournal(platform_.files, listed.data(), static_cast<int>(listed.size()));
     state_ = DeskState::Hidden;
@@ -226,6 +233,8 @@ void WindowHider::RestoreWindows() {
             desktop.ShowWindowAsync(list_[i].window, kSwShowNa);
         }
     }
+    // The sound comes back with the windows, and only now: after the password.
+    sound_.Restore();
     // Every window from here on is the user's to see. No message has been
     // handled since the password, so the watch cannot have acted meanwhile;
     // stopping it asks the system twice, after the requests.
@@ -267,6 +276,11 @@ void WindowHider::EndOfSessionCalledOff() {
     if (state_ != DeskState::Hiding) StartWatch();
 }
 
+void WindowHider::SessionEnded() {
+    Shutdown();
+    sound_.SessionEnds();
+}
+
 void WindowHider::Shutdown() {
     // A helper still putting the desk back stops before its next call, and
     // no watch starts again, not even at the end of a hide under way.
@@ -293,6 +307,9 @@ bool WindowHider::RecoverHiddenWindows() {
     list_.Clear();
     const bool passwordRequired = TakeBackEndedRuns(platform_.desktop, platform_.registry,
                                                     platform_.files, excludedPaths_, list_);
+    // What the ended runs muted comes back with their windows.
+    const std::uint32_t self = platform_.desktop.CurrentProcessId();
+    sound_.TakeBack(HiddenPrograms(list_, self), list_.Count() > 0, self, list_.RecordName());
     if (list_.Count() > 0) {
         state_ = DeskState::Hidden;
         StartWatch();

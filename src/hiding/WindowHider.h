@@ -7,10 +7,12 @@
 
 #include "hiding/DeskOrder.h"
 #include "hiding/HiddenList.h"
+#include "hiding/HiddenSound.h"
 #include "hiding/Journal.h"
 #include "hiding/OpenProcesses.h"
 #include "hiding/Watch.h"
 #include "platform/Application.h"
+#include "platform/Audio.h"
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/System.h"
@@ -32,6 +34,7 @@ struct HiderPlatform {
     IModule& module;            // the record's name
     IMessageBoxes& messageBoxes;
     IWindowWatch& windowWatch;  // the hidden programs' windows while the desk is hidden
+    IAudio& audio;              // the hidden programs' sound
 };
 
 // How a restore asks for the password; the main window answers.
@@ -78,6 +81,12 @@ public:
     bool PasswordRequired() const { return list_.PasswordRequired(); }
     bool Watching() const { return watch_.On(); }
 
+    // --- the sound ------------------------------------------------------------------
+    // "隠している間は音を消す": the hidden programs are muted while the desk
+    // is hidden. Unticked while hidden, what was muted is unmuted at once.
+    bool MuteWhileHidden() const { return sound_.On(); }
+    void SetMuteWhileHidden(bool on) { sound_.SetOn(on); }
+
     // --- the excluded programs ---------------------------------------------------
     // The full paths of the programs whose windows are never hidden, in the
     // order of the list's rows.
@@ -107,6 +116,10 @@ public:
     // seen, and no window nobody sees may hold up the logoff.
     void EndOfSessionAsked();
     void EndOfSessionCalledOff();
+    // The Windows session ends (the program with it): the watch stops, and
+    // what Drovaly muted is unmuted before the program ends. The windows
+    // stay as they are: their programs end with the session.
+    void SessionEnded();
     // The program ends: a helper still putting a desk back gives up, and
     // the watch stops for good.
     void Shutdown();
@@ -121,6 +134,7 @@ private:
     std::vector<std::string> excludedPaths_;
     HiddenList list_;
     Watch watch_;
+    HiddenSound sound_;
     // The processes the hide looked at, held open from the hide to the
     // restore: no id of theirs passes on meanwhile, so the restore's check of
     // each owner's identity asks only for the owner's id.

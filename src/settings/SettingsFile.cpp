@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kMagic[4] = {'D', 'V', 'X', 'X'};
 constexpr std::int32_t kVersion = 100;
+// The options kept in the header's first reserved byte.
+constexpr unsigned char kMuteWhileHiddenBit = 1;
 
 struct ScramblePair {
     unsigned char xorValue;
@@ -76,7 +78,8 @@ private:
 std::string EncodeSettings(const SettingsData& data) {
     std::string out(kMagic, 4);
     PutInt(out, kVersion);
-    out.append(8, '\0');
+    out.push_back(data.muteWhileHidden ? static_cast<char>(kMuteWhileHiddenBit) : '\0');
+    out.append(7, '\0');
     PutInt(out, data.triggerKey);
     PutText(out, data.triggerKeyText);
     for (int k = 0; k < 3; ++k) {
@@ -98,8 +101,11 @@ DecodedSettings DecodeSettings(IFile& file) {
     Reader in(file);
     char magic[4];
     if (!in.Bytes(magic, 4) || std::memcmp(magic, kMagic, 4) != 0) return result;
-    unsigned char ignored[12];  // the version and the reserved bytes: any version is read
-    if (!in.Bytes(ignored, sizeof ignored)) return result;
+    // The version and the reserved bytes: any version is read, and of the
+    // reserved bytes only the options this version knows.
+    unsigned char header[12];
+    if (!in.Bytes(header, sizeof header)) return result;
+    d.muteWhileHidden = (header[4] & kMuteWhileHiddenBit) != 0;
 
     if (!in.Int(d.triggerKey) || !in.Text(d.triggerKeyText)) return result;
     result.complete = SettingsStage::TriggerKey;

@@ -28,6 +28,10 @@ struct SettingsData {
     std::int32_t residentFlag = 0;        // 0, or -1 when "常駐する" is ticked
     std::vector<unsigned char> password;  // scrambled, terminator included; empty: none
     std::vector<std::string> excludedPaths;
+    // "隠している間は音を消す". Kept in the header's first reserved byte (bit
+    // 0), which earlier versions write as zero and read past: their files
+    // read with the box unticked, and they read every field of this one.
+    bool muteWhileHidden = false;
 };
 
 // The whole file as bytes.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/FakeAudio.h"
 #include "fakes/FakeDesktop.h"
 #include "fakes/PosixFileSystem.h"
 #include "hiding/WindowHider.h"
@@ -248,9 +249,10 @@ struct EngineOnFakes {
     FakeRegistry registry;
     FakeModule module;
     FakeWindowWatch watch{desktop};
+    FakeAudio audio{desktop, registry, boxes};
 
     HiderPlatform HiderServices() {
-        return HiderPlatform{desktop, application, files, registry, module, boxes, watch};
+        return HiderPlatform{desktop, application, files, registry, module, boxes, watch, audio};
     }
 };
 

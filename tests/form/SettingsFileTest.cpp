@@ -61,9 +61,10 @@ TEST(SettingsFile, RoundTrips) {
         int mouseIndex;  // -1: no item selected
         bool resident;
         std::vector<std::string> paths;
+        bool mute = false;  // "隠している間は音を消す"
     } rows[] = {
         {"empty password, nothing selected", "", "", -1, false, {}},
-        {"one-byte password", "x", "x", 0, true, {"C:\\a.exe"}},
+        {"one-byte password", "x", "x", 0, true, {"C:\\a.exe"}, true},
         {"254 bytes", std::string(254, 'p'), std::string(254, 'p'), 8, false, {"C:\\a.exe"}},
         {"300 bytes are stored as their first 254",
          std::string(300, 'q'),
@@ -76,7 +77,8 @@ TEST(SettingsFile, RoundTrips) {
          "\x83\x70\x83\x58",
          4,
          false,
-         {"C:\\\x95\x5C\\app.exe", "C:\\\x95\x5C\\app.exe", "E:\\x.exe"}},
+         {"C:\\\x95\x5C\\app.exe", "C:\\\x95\x5C\\app.exe", "E:\\x.exe"},
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -92,6 +94,7 @@ TEST(SettingsFile, RoundTrips) {
             if (row.resident) s.form.CheckBox1.ClickedByUser();
             s.form.Edit2.SetText(row.password);
             s.form.CheckBox2.SetChecked(true);
+            if (row.mute) s.form.CheckBox3.ClickedByUser();
             for (const auto& p : row.paths) s.form.AddExcludedProgram(p);
             s.form.SaveSettings();
             saved = s.files.ReadAll("settings.dat");
@@ -114,6 +117,53 @@ TEST(SettingsFile, RoundTrips) {
         EXPECT_EQ(f.Hider.PasswordRequired(), 0);
         EXPECT_EQ(f.Hider.ExcludedPaths(), row.paths);
         EXPECT_EQ(f.ListView1.RowCount(), static_cast<int>(row.paths.size()));
+        EXPECT_EQ(f.CheckBox3.Checked(), row.mute);
+        EXPECT_EQ(f.Hider.MuteWhileHidden(), row.mute);
+    }
+}
+
+// The silence tick lives in the header's first reserved byte, which every
+// earlier version writes as zero and reads past: their files read unticked,
+// and they read every field of this version's.
+TEST(SettingsFile, TheSilenceTickIsKeptWhereEarlierVersionsReadPastIt) {
+    Started s;
+    s.form.CheckBox3.ClickedByUser();
+    ASSERT_TRUE(s.form.Hider.MuteWhileHidden());
+    s.form.Trigger.SetSettings({113, {17, 16, 0}});
+    s.form.Edit1.SetText("F2");
+    s.form.Edit3.SetText("Ctrl");
+    s.form.Edit4.SetText("Shift");
+    s.form.ComboBox1.SelectedByUser(2);
+    s.form.CheckBox1.SetChecked(true);
+    s.form.Edit2.SetText("pw");
+    s.form.SaveSettings();
+    std::string expected = KnownFile("pw", {});
+    expected[8] = 1;
+    EXPECT_EQ(s.files.ReadAll("settings.dat"), expected);
+
+    struct Row {
+        const char* name;
+        std::string reserved;  // the header's eight reserved bytes
+        bool ticked;
+    } rows[] = {
+        {"an earlier version's zeros", std::string(8, '\0'), false},
+        {"the tick", std::string("\x01") + std::string(7, '\0'), true},
+        {"the tick among bits this version does not know", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
+         true},
+        {"only bits this version does not know", std::string("\xFE") + std::string(7, '\xFF'),
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FormOnFakes f;
+        std::string file = KnownFile("pw", {"C:\\a.exe"});
+        file.replace(8, 8, row.reserved);
+        f.files.WriteAll("settings.dat", file);
+        ASSERT_TRUE(f.form.FormCreate());
+        EXPECT_EQ(f.form.CheckBox3.Checked(), row.ticked);
+        EXPECT_EQ(f.form.Hider.MuteWhileHidden(), row.ticked);
+        EXPECT_EQ(f.form.Edit2.Text(), "pw") << "the fields after the header";
+        EXPECT_EQ(f.form.Hider.ExcludedPaths(), std::vector<std::string>{"C:\\a.exe"});
     }
 }
 

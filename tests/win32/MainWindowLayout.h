@@ -41,6 +41,7 @@ inline const std::vector<Expected>& MainWindowLayout() {
         {"GroupBox3", L"Button", L"常駐する", 32, 24, 97, 17, true, false},
         {"GroupBox3", L"Button", L"復帰時にパスワードを求める", 160, 24, 169, 17, true, false},
         {"GroupBox3", L"Edit", L"", 160, 40, 225, 20, true, false},
+        {"GroupBox3", L"Button", L"隠している間は音を消す", 400, 24, 193, 17, true, false},
         {"", L"Button", L"Dummy", 120, 0, 75, 25, false, false},
     };
     return table;

@@ -223,6 +223,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         HWND front = Make(L"Desk front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100);
         SetForegroundWindow(front);
         made.push_back({"front", front});
+    } else if (argc >= 3 && std::wstring(argv[2]) == L"quiet") {
+        // No window: a program that plays from a process of its own, as a
+        // browser does.
     } else if (argc >= 3 && std::wstring(argv[2]) == L"other") {
         HWND other = Make(L"Other program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 300);
         SetForegroundWindow(other);

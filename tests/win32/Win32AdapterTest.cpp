@@ -20,6 +20,7 @@
 #include "platform/win32/Text.h"
 #include "platform/win32/Threads.h"
 #include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32Audio.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Input.h"
@@ -513,6 +514,74 @@ TEST(Win32Adapters, AParkedThreadRunsEachJobAndEndsWithItsOwner) {
         EXPECT_EQ(WaitForSingleObject(handle.Get(), 5000), WAIT_OBJECT_0)
             << "it outlived its owner";
     }
+}
+
+// The sessions of every render endpoint through the audio system's
+// documented interfaces, against its test double, on the audio thread.
+TEST(Win32Adapters, TheAudioThreadListsEveryEndpointsSessionsAndMutesThem) {
+    wintest::AudioDouble audio;
+    ASSERT_TRUE(audio.Installed()) << "the audio system's test double could not be put in place";
+    const DWORD self = GetCurrentProcessId();
+    audio.Write({{0, L"{0.0.0.00000000}.{a}|one", self, false, false},
+                 {1, L"{0.0.0.00000000}.{b}|two", 4321, true, false},
+                 {0, L"{0.0.0.00000000}.{a}|system", 0, false, true}});
+    Win32Audio thread;
+    std::vector<AudioSession> listed;
+    bool listedWhole = false, muted = false, unmuted = false, goneMuted = true;
+    DWORD jobThread = 0;
+    std::vector<int> order;
+    thread.Post([&](AudioThreadServices& services) {
+        jobThread = GetCurrentThreadId();
+        listedWhole = services.sessions.ListSessions(listed);
+        muted = services.sessions.SetMute(u"{0.0.0.00000000}.{a}|one", true);
+        unmuted = services.sessions.SetMute(u"{0.0.0.00000000}.{b}|two", false);
+        goneMuted = services.sessions.SetMute(u"no such session", true);
+        order.push_back(1);
+    });
+    thread.Post([&](AudioThreadServices&) { order.push_back(2); });
+    ASSERT_TRUE(thread.WaitForJobs(10000));
+    EXPECT_NE(jobThread, GetCurrentThreadId()) << "a job ran on the caller's thread";
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    ASSERT_TRUE(listedWhole);
+    ASSERT_EQ(listed.size(), 3u);
+    struct Row {
+        std::u16string id;
+        std::uint32_t processId;
+        bool muted, systemSounds;
+    };
+    const Row rows[] = {{u"{0.0.0.00000000}.{a}|one", self, false, false},
+                        {u"{0.0.0.00000000}.{a}|system", 0, false, true},
+                        {u"{0.0.0.00000000}.{b}|two", 4321, true, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.id.begin(), row.id.end()));
+        const auto found = std::find_if(listed.begin(), listed.end(),
+                                        [&](const AudioSession& s) { return s.id == row.id; });
+        ASSERT_NE(found, listed.end());
+        EXPECT_EQ(found->processId, row.processId);
+        EXPECT_EQ(found->muted, row.muted);
+        EXPECT_EQ(found->systemSounds, row.systemSounds);
+    }
+    EXPECT_TRUE(muted);
+    EXPECT_TRUE(unmuted);
+    EXPECT_FALSE(goneMuted) << "a session the last list did not find was muted";
+    EXPECT_TRUE(audio.Muted(L"{0.0.0.00000000}.{a}|one"));
+    EXPECT_FALSE(audio.Muted(L"{0.0.0.00000000}.{b}|two"));
+    // Each request carries the program's own event context.
+    EXPECT_EQ(audio.Requests(), (std::vector<std::string>{"{0.0.0.00000000}.{a}|one 1 context",
+                                                          "{0.0.0.00000000}.{b}|two 0 context"}));
+
+    // A job that takes its time: the wait gives up, and a longer one does not.
+    thread.Post([](AudioThreadServices&) { Sleep(400); });
+    EXPECT_FALSE(thread.WaitForJobs(20));
+    EXPECT_TRUE(thread.WaitForJobs(10000));
+    // The audio system with nothing to play on: a list of none.
+    audio.Write({});
+    thread.Post([&](AudioThreadServices& services) {
+        listedWhole = services.sessions.ListSessions(listed);
+    });
+    ASSERT_TRUE(thread.WaitForJobs(10000));
+    EXPECT_TRUE(listedWhole);
+    EXPECT_TRUE(listed.empty());
 }
 
 }  // namespace

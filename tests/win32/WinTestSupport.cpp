@@ -657,3 +657,128 @@ std::vector<HWND> StartHelpersSharing(int count, int processes, const std::wstri
 }
 
 }  // namespace drovaly::wintest
+
+namespace drovaly::wintest {
+namespace {
+
+// The double's lock, which it holds while it reads or writes its file.
+class AudioDoubleLock {
+public:
+    AudioDoubleLock() : mutex_(CreateMutexW(nullptr, FALSE, L"DrovalyAudioDouble")) {
+        if (mutex_ != nullptr) WaitForSingleObject(mutex_, 5000);
+    }
+    ~AudioDoubleLock() {
+        if (mutex_ == nullptr) return;
+        ReleaseMutex(mutex_);
+        CloseHandle(mutex_);
+    }
+
+private:
+    HANDLE mutex_;
+};
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at) lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', at);
+        fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        if (tab == std::string::npos) return fields;
+        at = tab + 1;
+    }
+}
+
+}  // namespace
+
+AudioDouble::AudioDouble() : path_(folder_.Path() + L"audio.txt") {
+    // In the system folder, where the system's own is looked for; a 32-bit
+    // test's copy goes to the 32-bit system folder.
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring target = std::wstring(system) + L"\\mmdevapi.dll";
+    const std::string double_ = ReadFileBytes(OwnFolder() + L"audio_double.dll");
+    installed_ =
+        !double_.empty() && (ReadFileBytes(target) == double_ || WriteFileBytes(target, double_));
+    WriteFileBytes(path_, "");
+    SetEnvironmentVariableW(L"DROVALY_AUDIO_DOUBLE", path_.c_str());
+}
+
+AudioDouble::~AudioDouble() { SetEnvironmentVariableW(L"DROVALY_AUDIO_DOUBLE", nullptr); }
+
+void AudioDouble::Write(const std::vector<AudioLine>& lines) {
+    std::string text;
+    for (const AudioLine& line : lines) {
+        text += std::to_string(line.endpoint) + "\t" + std::string(line.id.begin(), line.id.end()) +
+                "\t" + std::to_string(line.processId) + "\t" + (line.muted ? "1" : "0") + "\t" +
+                (line.systemSounds ? "1" : "0") + "\n";
+    }
+    AudioDoubleLock lock;
+    WriteFileBytes(path_, text);
+}
+
+std::vector<AudioLine> AudioDouble::Read() const {
+    std::string text;
+    {
+        AudioDoubleLock lock;
+        text = ReadFileBytes(path_);
+    }
+    std::vector<AudioLine> lines;
+    for (const std::string& row : SplitLines(text)) {
+        const std::vector<std::string> f = SplitTabs(row);
+        if (f.size() != 5) continue;
+        lines.push_back(AudioLine{std::atoi(f[0].c_str()), std::wstring(f[1].begin(), f[1].end()),
+                                  static_cast<DWORD>(std::strtoul(f[2].c_str(), nullptr, 10)),
+                                  f[3] == "1", f[4] == "1"});
+    }
+    return lines;
+}
+
+void AudioDouble::Add(const AudioLine& line) {
+    std::vector<AudioLine> lines = Read();
+    lines.push_back(line);
+    Write(lines);
+}
+
+bool AudioDouble::Muted(const std::wstring& id) const {
+    for (const AudioLine& line : Read()) {
+        if (line.id == id) return line.muted;
+    }
+    return false;
+}
+
+void AudioDouble::SetMuted(const std::wstring& id, bool muted) {
+    std::vector<AudioLine> lines = Read();
+    for (AudioLine& line : lines) {
+        if (line.id == id) line.muted = muted;
+    }
+    Write(lines);
+}
+
+std::vector<std::string> AudioDouble::Requests() const {
+    std::string text;
+    {
+        AudioDoubleLock lock;
+        text = ReadFileBytes(path_ + L".log");
+    }
+    std::vector<std::string> requests;
+    for (const std::string& row : SplitLines(text)) {
+        const std::vector<std::string> f = SplitTabs(row);
+        if (f.size() != 3) continue;
+        requests.push_back(f[0] + " " + f[1] + (f[2] == "1" ? " context" : ""));
+    }
+    return requests;
+}
+
+}  // namespace drovaly::wintest

@@ -201,6 +201,40 @@ void DeleteHiddenRecord(const std::wstring& exe);
 // The bytes of that record; empty when there is none.
 std::string HiddenRecordBytes(const std::wstring& exe);
 
+// One session of the audio system's test double (AudioDouble.cpp).
+struct AudioLine {
+    int endpoint = 0;
+    std::wstring id;
+    DWORD processId = 0;
+    bool muted = false;
+    bool systemSounds = false;
+};
+
+// The audio system's test double: installed in the system folder in place
+// of the system's own (the tests run with the DLL override that loads it),
+// and pointed at a file of its own in a fresh folder, through an environment
+// variable that the programs started from here on inherit.
+class AudioDouble {
+public:
+    AudioDouble();
+    ~AudioDouble();
+    // Whether the double is in place; the tests of the sound need it.
+    bool Installed() const { return installed_; }
+    void Write(const std::vector<AudioLine>& lines);
+    std::vector<AudioLine> Read() const;
+    void Add(const AudioLine& line);
+    bool Muted(const std::wstring& id) const;
+    void SetMuted(const std::wstring& id, bool muted);
+    // Every mute and unmute asked so far: "id 1" or "id 0", with " context"
+    // when the request carried an event context.
+    std::vector<std::string> Requests() const;
+
+private:
+    TempFolder folder_;
+    std::wstring path_;
+    bool installed_ = false;
+};
+
 // The windows among these as the Z-order has them now, topmost first.
 std::vector<HWND> StackingOf(const std::vector<HWND>& windows);
 

@@ -8,6 +8,7 @@
 #include "app/UPassword.h"
 #include "platform/win32/Handles.h"
 #include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32Audio.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Forms.h"
@@ -49,15 +50,17 @@ struct Win32Services {
     HICON trayIcon = LoadIconSized(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
     win32::Win32NotifyIcon notifyIcon{trayIcon != nullptr ? trayIcon : icon};
     win32::Win32WindowWatch windowWatch;
+    win32::Win32Audio audio;
 
     Platform Bundle() {
-        return Platform{{desktop, application, files, registry, module, messageBoxes, windowWatch},
-                        input,
-                        mutexes,
-                        forms,
-                        keyboard,
-                        openDialog,
-                        notifyIcon};
+        return Platform{
+            {desktop, application, files, registry, module, messageBoxes, windowWatch, audio},
+            input,
+            mutexes,
+            forms,
+            keyboard,
+            openDialog,
+            notifyIcon};
     }
 };
 

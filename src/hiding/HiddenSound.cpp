@@ -266,6 +266,11 @@ HiddenSound::~HiddenSound() = default;
 void HiddenSound::SetOn(bool on) {
     if (on == on_) return;
     on_ = on;
+    if (takeBackPending_) {
+        // The take-back mutes or unmutes as the box now says.
+        PostTakeBack();
+        return;
+    }
     if (on && hidden_) {
         // Ticked while hidden: silence from now on, as if hidden now.
         Hide(programs_, self_, recordName_);
@@ -303,6 +308,7 @@ void HiddenSound::Hide(const std::vector<WindowIdentity>& programs, std::uint32_
 
 void HiddenSound::AddPrograms(const std::vector<WindowIdentity>& programs) {
     if (!hidden_) return;
+    PostTakeBack();
     std::vector<WindowIdentity> added;
     for (const WindowIdentity& program : programs) {
         if (std::find(programs_.begin(), programs_.end(), program) != programs_.end()) continue;
@@ -319,6 +325,13 @@ void HiddenSound::AddPrograms(const std::vector<WindowIdentity>& programs) {
 }
 
 void HiddenSound::Tick(std::uint32_t now) {
+    if (takeBackPending_) {
+        // The take-back looks at the sessions itself.
+        looked_ = true;
+        lookedAt_ = now;
+        PostTakeBack();
+        return;
+    }
     if (!on_ || !hidden_ || state_->lookPending.load()) return;
     if (looked_ && now - lookedAt_ < kSoundLookEvery) return;
     looked_ = true;
@@ -335,6 +348,7 @@ void HiddenSound::PostLook() {
 }
 
 void HiddenSound::Restore() {
+    PostTakeBack();
     hidden_ = false;
     programs_.clear();
     if (!used_) return;
@@ -359,9 +373,20 @@ void HiddenSound::TakeBack(const std::vector<WindowIdentity>& programs, bool des
     });
     if (!recorded && !(deskHidden && on_)) return;
     used_ = true;
-    const bool mute = deskHidden && on_;
-    audio_.Post([s = state_, programs, deskHidden, mute, self,
-                 name = recordName + kSoundRecordSuffix](AudioThreadServices& services) {
+    // With a desk taken back the ended run's mutes are still in place: the
+    // audio thread is left out of the start-up, and the take-back waits for
+    // the watch's first tick (or whatever comes first).
+    takeBackPending_ = true;
+    if (!deskHidden) PostTakeBack();
+}
+
+void HiddenSound::PostTakeBack() {
+    if (!takeBackPending_) return;
+    takeBackPending_ = false;
+    const bool deskHidden = hidden_;
+    const bool mute = hidden_ && on_;
+    audio_.Post([s = state_, programs = programs_, deskHidden, mute, self = self_,
+                 name = recordName_ + kSoundRecordSuffix](AudioThreadServices& services) {
         s->recordName = name;
         s->programs = programs;
         s->self = self;
@@ -369,7 +394,7 @@ void HiddenSound::TakeBack(const std::vector<WindowIdentity>& programs, bool des
         s->passed.clear();
         TakeBackRecords(*s, services);
         s->hidden = deskHidden;
-        if (!deskHidden || !mute) {
+        if (!mute) {
             // Nothing is hidden any more, or silence is no longer asked for.
             Unmute(*s, services);
             TellFailure(*s, services);
@@ -381,6 +406,7 @@ void HiddenSound::TakeBack(const std::vector<WindowIdentity>& programs, bool des
 }
 
 void HiddenSound::SessionEnds() {
+    PostTakeBack();
     hidden_ = false;
     if (!used_) return;
     // Nobody is told: a box would hold the end of the session up.

@@ -56,7 +56,8 @@ public:
     // At start, once the windows an ended run left hidden are taken back:
     // what the ended runs muted is taken back too. With a desk taken back
     // (deskHidden, its hidden programs) it is unmuted at its restore, and
-    // the hidden programs are muted if the box is ticked; with none, at once.
+    // the hidden programs are muted if the box is ticked, from the watch's
+    // first tick on; with none, it is unmuted at once.
     void TakeBack(const std::vector<WindowIdentity>& programs, bool deskHidden, std::uint32_t self,
                   const std::u16string& recordName);
     // The Windows session ends: what Drovaly muted is unmuted, waited for at
@@ -68,13 +69,16 @@ public:
 
 private:
     void PostLook();
+    // Hands the start's take-back over, if it waits.
+    void PostTakeBack();
 
     IAudio& audio_;
     IRegistry& registry_;
     std::shared_ptr<State> state_;
     bool on_ = false;
-    bool hidden_ = false;  // from the hide (or a desk taken back) to the restore
-    bool used_ = false;    // a job has been handed over: there may be mutes to undo
+    bool hidden_ = false;           // from the hide (or a desk taken back) to the restore
+    bool used_ = false;             // a job has been handed over: there may be mutes to undo
+    bool takeBackPending_ = false;  // the start's take-back waits for the first tick
     std::vector<WindowIdentity> programs_;
     std::uint32_t self_ = 0;
     std::u16string recordName_;

@@ -242,6 +242,7 @@ TEST(Sound, AStartAfterAKillUndoesTheEndedRunsMutes) {
         bool deskTakenBack;
         bool childMutedAfterStart;  // before any trigger
         bool childMutedAfterTrigger;
+        std::function<void(WindowHider&)> atStart = nullptr;  // before the watch's first tick
     };
     const Row rows[] = {
         {"the desk taken back: the sound comes back with it", [](SoundDesk&) {}, true, true, true,
@@ -252,21 +253,36 @@ TEST(Sound, AStartAfterAKillUndoesTheEndedRunsMutes) {
         {"the child's id passed to another process: left alone",
          [](SoundDesk& f) { f.desktop.AddProcess(0x11, kPlayer, FakeDesktop::Access::Full, 77); },
          true, true, true, true},
+        {"the box ticked before the first tick: never unmuted meanwhile", [](SoundDesk&) {}, false,
+         true, true, false, [](WindowHider& next) { next.SetMuteWhileHidden(true); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SoundDesk f;
         f.Toggle();
         ASSERT_TRUE(f.audio.Muted(u"child"));
+        // The run ends, and nothing of it runs any more.
+        f.hider.Shutdown();
         f.desktop.CloseHandlesOfEndedRun();
         row.beforeStart(f);
         WindowHider next(f.HiderServices(), PasswordGate{});
         fakes::ExcludePrograms(next, {kChat});
         next.SetMuteWhileHidden(row.tickedAtStart);
+        const int jobsBefore = f.audio.jobsPosted;
         next.RecoverHiddenWindows();
         EXPECT_EQ(next.WindowsHidden(), row.deskTakenBack ? 1 : 0);
+        // A desk taken back keeps its mutes: the audio thread is left out of
+        // the start-up, and comes with the watch's first tick.
+        EXPECT_EQ(f.audio.jobsPosted - jobsBefore, row.deskTakenBack ? 0 : 1);
+        if (row.atStart) row.atStart(next);
+        f.Wait(100);
         EXPECT_EQ(f.audio.Muted(u"child"), row.childMutedAfterStart) << "after the start";
         EXPECT_TRUE(f.audio.Muted(u"player-muted")) << "the user's own mute";
+        if (row.childMutedAfterStart) {
+            for (const auto& call : f.audio.muteCalls) {
+                EXPECT_FALSE(call.id == u"child" && !call.mute) << "unmuted while hidden";
+            }
+        }
         if (row.deskTakenBack) next.ToggleWindows();
         EXPECT_EQ(f.audio.Muted(u"child"), row.childMutedAfterTrigger) << "after the trigger";
         EXPECT_FALSE(f.audio.Muted(u"player"));

@@ -125,6 +125,13 @@ void Look(State& s, AudioThreadServices& services) {
     bool changed = gone != s.entries.end();
     s.entries.erase(gone, s.entries.end());
     std::vector<std::u16string> mutes;
+    // Each process is looked at once a look, however many sessions it plays.
+    struct Looked {
+        std::uint32_t processId;
+        WindowIdentity owner;
+        bool hidden;
+    };
+    std::vector<Looked> looked;
     for (const AudioSession& session : sessions) {
         if (session.systemSounds || session.processId == 0 || session.processId == s.self ||
             session.id.empty() || session.id.size() > kSessionIdLimit) {
@@ -142,8 +149,16 @@ void Look(State& s, AudioThreadServices& services) {
             continue;
         }
         if (std::find(s.passed.begin(), s.passed.end(), session.id) != s.passed.end()) continue;
-        WindowIdentity owner;
-        if (!IsHiddenProgram(s, services.desktop, session.processId, owner)) {
+        auto process = std::find_if(looked.begin(), looked.end(), [&](const Looked& l) {
+            return l.processId == session.processId;
+        });
+        if (process == looked.end()) {
+            Looked l{session.processId, WindowIdentity{}, false};
+            l.hidden = IsHiddenProgram(s, services.desktop, session.processId, l.owner);
+            process = looked.insert(looked.end(), l);
+        }
+        const WindowIdentity owner = process->owner;
+        if (!process->hidden) {
             if (s.passed.size() >= kPassedCapacity) s.passed.clear();
             s.passed.push_back(session.id);
             continue;
@@ -184,12 +199,20 @@ void Unmute(State& s, AudioThreadServices& services) {
             if (entry.ours) kept.push_back(entry);
         }
     } else if (any) {
+        // Each process is asked once, however many sessions it plays.
+        std::vector<std::pair<WindowIdentity, bool>> same;
+        const auto isSame = [&](const WindowIdentity& identity) {
+            for (const auto& known : same) {
+                if (known.first == identity) return known.second;
+            }
+            same.emplace_back(identity, SameProcess(services.desktop, identity));
+            return same.back().second;
+        };
         for (const SoundRecordEntry& entry : s.entries) {
             if (!entry.ours) continue;
             const AudioSession* session = FindSession(sessions, entry.session);
             if (session == nullptr || !session->muted ||
-                session->processId != entry.identity.processId ||
-                !SameProcess(services.desktop, entry.identity)) {
+                session->processId != entry.identity.processId || !isSame(entry.identity)) {
                 continue;
             }
             if (!services.sessions.SetMute(entry.session, false)) {
@@ -276,6 +299,8 @@ void HiddenSound::SetOn(bool on) {
         Hide(programs_, self_, recordName_);
         return;
     }
+    // During the start-up the take-back decides.
+    if (on && startedUp_) PostWarmUp();
     if (!on && used_) {
         audio_.Post([s = state_](AudioThreadServices& services) {
             Unmute(*s, services);
@@ -302,6 +327,7 @@ void HiddenSound::Hide(const std::vector<WindowIdentity>& programs, std::uint32_
         s->pathsKnown = false;
         s->passed.clear();
         s->hiddenAt = services.sessions.SystemTime();
+        services.desktop.Sleep(kSoundAfterRequests);
         Look(*s, services);
     });
 }
@@ -354,6 +380,7 @@ void HiddenSound::Restore() {
     if (!used_) return;
     audio_.Post([s = state_](AudioThreadServices& services) {
         s->hidden = false;
+        services.desktop.Sleep(kSoundAfterRequests);
         Unmute(*s, services);
         TellFailure(*s, services);
     });
@@ -371,13 +398,27 @@ void HiddenSound::TakeBack(const std::vector<WindowIdentity>& programs, bool des
     const bool recorded = std::any_of(names.begin(), names.end(), [](const std::u16string& name) {
         return EndsWith(name, kSoundRecordSuffix);
     });
-    if (!recorded && !(deskHidden && on_)) return;
+    startedUp_ = true;
+    if (!recorded && !(deskHidden && on_)) {
+        if (on_) PostWarmUp();
+        return;
+    }
     used_ = true;
     // With a desk taken back the ended run's mutes are still in place: the
     // audio thread is left out of the start-up, and the take-back waits for
     // the watch's first tick (or whatever comes first).
     takeBackPending_ = true;
     if (!deskHidden) PostTakeBack();
+}
+
+void HiddenSound::PostWarmUp() {
+    // A first list, whose answer is dropped: the audio thread, COM and the
+    // audio system's objects are made now, not at the first hide. A failure
+    // is the hide's to tell.
+    audio_.Post([](AudioThreadServices& services) {
+        std::vector<AudioSession> sessions;
+        services.sessions.ListSessions(sessions);
+    });
 }
 
 void HiddenSound::PostTakeBack() {

@@ -13,6 +13,11 @@ namespace drovaly {
 // How often the sessions are looked at while the desk is hidden, at most:
 // at the watch's ticks, no more than once in this many milliseconds.
 inline constexpr std::uint32_t kSoundLookEvery = 250;
+// The hide's and the restore's jobs begin this long after their requests:
+// the programs' own threads, carrying the requests out, have the window
+// server and the cores first, and the hide and the restore take as long as
+// without the silence.
+inline constexpr std::uint32_t kSoundAfterRequests = 25;
 // How long the end of the Windows session waits for the unmutes.
 inline constexpr std::uint32_t kSoundEndOfSessionWait = 2000;
 
@@ -39,7 +44,8 @@ public:
     bool On() const { return on_; }
     // The box is ticked or unticked. Unticked while the desk is hidden: what
     // Drovaly muted is unmuted at once; ticked: the hidden programs are
-    // muted at once.
+    // muted at once, and while the desk is shown the audio system is made
+    // ready for the next hide (after the start-up: see TakeBack).
     void SetOn(bool on);
     // The hide's first requests are out: the hidden programs (see
     // HiddenPrograms), this program's own process, and the name of the
@@ -71,6 +77,9 @@ private:
     void PostLook();
     // Hands the start's take-back over, if it waits.
     void PostTakeBack();
+    // Makes the audio thread and the audio system ready, ahead of the hide
+    // that needs them.
+    void PostWarmUp();
 
     IAudio& audio_;
     IRegistry& registry_;
@@ -79,6 +88,9 @@ private:
     bool hidden_ = false;           // from the hide (or a desk taken back) to the restore
     bool used_ = false;             // a job has been handed over: there may be mutes to undo
     bool takeBackPending_ = false;  // the start's take-back waits for the first tick
+    // The start-up's take-back has run: no thread is made before it, as a
+    // desk taken back makes the restore's helper then.
+    bool startedUp_ = false;
     std::vector<WindowIdentity> programs_;
     std::uint32_t self_ = 0;
     std::u16string recordName_;

@@ -134,11 +134,18 @@ TEST(Sound, TheHiddenProgramsAreSilentWhileHiddenAndOnlyDrovalysMutesAreUndone) 
 TEST(Sound, EachMuteIsRecordedBeforeItsRequestAndAfterTheHidesRequests) {
     SoundDesk f;
     std::vector<int> jobsAtHideRequests;
+    std::uint32_t lastRequestAt = 0, firstMuteAt = 0;
     f.desktop.onRequest = [&](const FakeDesktop::ShowRequest& request) {
+        lastRequestAt = f.desktop.Now();
         if (request.command == kSwHide) jobsAtHideRequests.push_back(f.audio.jobsPosted);
     };
     int mutes = 0;
     f.audio.onMute = [&](const fakes::FakeAudio::MuteCall& call) {
+        if (firstMuteAt == 0) {
+            firstMuteAt = f.desktop.Now();
+            // The programs carry their requests out first.
+            EXPECT_GE(firstMuteAt - lastRequestAt, kSoundAfterRequests) << Name(call.id);
+        }
         if (!call.mute) return;
         ++mutes;
         SoundRecord record;
@@ -164,6 +171,51 @@ TEST(Sound, EachMuteIsRecordedBeforeItsRequestAndAfterTheHidesRequests) {
     ASSERT_NE(entry, record.entries.end());
     EXPECT_FALSE(entry->ours);
     EXPECT_EQ(entry->identity, (WindowIdentity{0x10, 0x10 + 1000}));
+}
+
+TEST(Sound, TheAudioSystemIsMadeReadyAheadOfTheFirstHideButNotDuringTheStartUp) {
+    struct Row {
+        const char* name;
+        bool tickedAtStart;
+        bool tickedAfterStart;
+        int listsAfter;
+    };
+    const Row rows[] = {
+        {"unticked", false, false, 0},
+        {"ticked at start", true, false, 1},
+        {"ticked after the start", false, true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fakes::HiderOnFakes f;
+        f.hider.SetMuteWhileHidden(row.tickedAtStart);
+        EXPECT_EQ(f.audio.jobsPosted, 0) << "a job before the start-up's take-back";
+        f.hider.RecoverHiddenWindows();
+        if (row.tickedAfterStart) f.hider.SetMuteWhileHidden(true);
+        EXPECT_EQ(f.audio.lists, row.listsAfter);
+        EXPECT_TRUE(f.audio.muteCalls.empty());
+    }
+}
+
+TEST(Sound, EachProcessIsLookedAtOnceAJobHoweverManySessionsItPlays) {
+    SoundDesk f;
+    for (int i = 0; i < 20; ++i) {
+        f.audio.AddSession(u"player" + std::u16string(1, static_cast<char16_t>(u'a' + i)), 0x10);
+        f.audio.AddSession(u"child" + std::u16string(1, static_cast<char16_t>(u'a' + i)), 0x11);
+    }
+    f.audio.held = true;
+    f.Toggle();
+    int before = f.desktop.ProcessOpens();
+    f.audio.RunJobs();
+    // The hidden program's path is learnt once; then player, child, chat and
+    // other, once each.
+    EXPECT_EQ(f.desktop.ProcessOpens() - before, 1 + 4);
+    EXPECT_TRUE(f.audio.Muted(u"playert") && f.audio.Muted(u"childt"));
+    f.Toggle();
+    before = f.desktop.ProcessOpens();
+    f.audio.RunJobs();
+    EXPECT_EQ(f.desktop.ProcessOpens() - before, 2) << "player and child, once each";
+    EXPECT_FALSE(f.audio.Muted(u"playert") || f.audio.Muted(u"childt"));
 }
 
 TEST(Sound, NothingWaitsForTheAudioSystem) {

@@ -3,14 +3,11 @@
 // no session enumerator. Loaded in place of the system's own through a DLL
 // override, it implements the documented interfaces that Drovaly calls.
 //
-// Its endpoints and sessions are lines of a text file named by the
-// environment variable DROVALY_AUDIO_DOUBLE, which the tests write:
-//   endpoint <TAB> instance identifier <TAB> process id <TAB> muted (0/1) <TAB> system sounds (0/1)
-// Every enumeration reads the file, and every mute is written to it, under a
-// named mutex: the mutes live outside the calling process, as they live in
-// Windows' audio service, so that a test sees them across a kill. Each mute
-// request is also added to the file's ".log" companion as
-//   instance identifier <TAB> 0/1 <TAB> 1 when the event context was given
+// Its endpoints and sessions are those of the shared state the tests set
+// (AudioDoubleState.h): every enumeration reads it, and every mute is
+// written to it and logged there, so that the mutes live outside the calling
+// process, as they live in Windows' audio service, and a test sees them
+// across a kill.
 #include <windows.h>
 
 #include <audioclient.h>
@@ -24,6 +21,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "AudioDoubleState.h"
 
 namespace {
 
@@ -62,89 +61,48 @@ struct Line {
     bool systemSounds = false;
 };
 
-std::wstring StatePath() {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetEnvironmentVariableW(L"DROVALY_AUDIO_DOUBLE", path, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::wstring(path) : std::wstring();
+// The shared state, mapped once; null when the tests gave none.
+drovaly::wintest::AudioDoubleState* State() {
+    static drovaly::wintest::AudioDoubleState* state = [] {
+        wchar_t name[MAX_PATH] = {};
+        const DWORD length =
+            GetEnvironmentVariableW(drovaly::wintest::kAudioDoubleVariable, name, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
+            return static_cast<drovaly::wintest::AudioDoubleState*>(nullptr);
+        HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name);
+        if (mapping == nullptr) return static_cast<drovaly::wintest::AudioDoubleState*>(nullptr);
+        return static_cast<drovaly::wintest::AudioDoubleState*>(MapViewOfFile(
+            mapping, FILE_MAP_WRITE, 0, 0, sizeof(drovaly::wintest::AudioDoubleState)));
+    }();
+    return state;
 }
-
-// The double's lock, held while its file is read or written.
-class FileLock {
-public:
-    FileLock() : mutex_(CreateMutexW(nullptr, FALSE, L"DrovalyAudioDouble")) {
-        if (mutex_ != nullptr) WaitForSingleObject(mutex_, 5000);
-    }
-    ~FileLock() {
-        if (mutex_ == nullptr) return;
-        ReleaseMutex(mutex_);
-        CloseHandle(mutex_);
-    }
-
-private:
-    HANDLE mutex_;
-};
 
 std::vector<Line> ReadLines() {
     std::vector<Line> lines;
-    const std::wstring path = StatePath();
-    if (path.empty()) return lines;
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (file == nullptr) return lines;
-    std::string text;
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
-    fclose(file);
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string row = text.substr(at, end - at);
-        at = end + 1;
-        if (!row.empty() && row.back() == '\r') row.pop_back();
-        std::vector<std::string> fields;
-        std::size_t f = 0;
-        for (;;) {
-            const std::size_t tab = row.find('\t', f);
-            fields.push_back(row.substr(f, tab == std::string::npos ? std::string::npos : tab - f));
-            if (tab == std::string::npos) break;
-            f = tab + 1;
-        }
-        if (fields.size() != 5) continue;
-        Line line;
-        line.endpoint = atoi(fields[0].c_str());
-        line.id.assign(fields[1].begin(), fields[1].end());
-        line.processId = static_cast<DWORD>(strtoul(fields[2].c_str(), nullptr, 10));
-        line.muted = fields[3] == "1";
-        line.systemSounds = fields[4] == "1";
-        lines.push_back(line);
+    drovaly::wintest::AudioDoubleState* state = State();
+    if (state == nullptr) return lines;
+    const LONG count =
+        drovaly::wintest::Bounded(state->count, drovaly::wintest::kAudioDoubleSessions);
+    MemoryBarrier();
+    for (LONG i = 0; i < count; ++i) {
+        const drovaly::wintest::AudioDoubleSession& session = state->sessions[i];
+        lines.push_back(Line{static_cast<int>(session.endpoint), session.id, session.processId,
+                             session.muted != 0, session.systemSounds != 0});
     }
     return lines;
 }
 
-void WriteLines(const std::vector<Line>& lines) {
-    const std::wstring path = StatePath();
-    std::string text;
-    for (const Line& line : lines) {
-        text += std::to_string(line.endpoint) + "\t" + std::string(line.id.begin(), line.id.end()) +
-                "\t" + std::to_string(line.processId) + "\t" + (line.muted ? "1" : "0") + "\t" +
-                (line.systemSounds ? "1" : "0") + "\n";
+// The index of the session, -1 when there is none.
+LONG IndexOf(const std::wstring& id, int endpoint) {
+    drovaly::wintest::AudioDoubleState* state = State();
+    if (state == nullptr) return -1;
+    const LONG count =
+        drovaly::wintest::Bounded(state->count, drovaly::wintest::kAudioDoubleSessions);
+    MemoryBarrier();
+    for (LONG i = 0; i < count; ++i) {
+        if (state->sessions[i].endpoint == endpoint && id == state->sessions[i].id) return i;
     }
-    const std::wstring temporary = path + L".new";
-    FILE* file = _wfopen(temporary.c_str(), L"wb");
-    if (file == nullptr) return;
-    fwrite(text.data(), 1, text.size(), file);
-    fclose(file);
-    MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
-}
-
-void Log(const std::wstring& id, bool mute, bool withContext) {
-    FILE* file = _wfopen((StatePath() + L".log").c_str(), L"ab");
-    if (file == nullptr) return;
-    const std::string row = std::string(id.begin(), id.end()) + "\t" + (mute ? "1" : "0") + "\t" +
-                            (withContext ? "1" : "0") + "\n";
-    fwrite(row.data(), 1, row.size(), file);
-    fclose(file);
+    return -1;
 }
 
 // Reference counting and QueryInterface for an object of one interface
@@ -238,27 +196,29 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetMute(BOOL mute, LPCGUID context) override {
-        FileLock lock;
-        Log(line_.id, mute != FALSE, context != nullptr);
-        std::vector<Line> lines = ReadLines();
-        for (Line& line : lines) {
-            if (line.id == line_.id && line.endpoint == line_.endpoint) {
-                line.muted = mute != FALSE;
-                WriteLines(lines);
-                return S_OK;
-            }
+        drovaly::wintest::AudioDoubleState* state = State();
+        const LONG index = IndexOf(line_.id, line_.endpoint);
+        if (index < 0) return AUDCLNT_E_DEVICE_INVALIDATED;  // the session is gone
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        InterlockedExchange(&state->sessions[index].muted, mute != FALSE ? 1 : 0);
+        const LONG at = InterlockedIncrement(&state->requests) - 1;
+        if (at < drovaly::wintest::kAudioDoubleRequests) {
+            drovaly::wintest::AudioDoubleRequest& request = state->log[at];
+            request.session = index;
+            request.mute = mute != FALSE ? 1 : 0;
+            request.withContext = context != nullptr ? 1 : 0;
+            request.counter = now.QuadPart;
+            MemoryBarrier();
+            request.written = 1;
         }
-        return AUDCLNT_E_DEVICE_INVALIDATED;  // the session is gone
+        return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetMute(BOOL* mute) override {
-        FileLock lock;
-        for (const Line& line : ReadLines()) {
-            if (line.id == line_.id && line.endpoint == line_.endpoint) {
-                *mute = line.muted ? TRUE : FALSE;
-                return S_OK;
-            }
-        }
-        return AUDCLNT_E_DEVICE_INVALIDATED;
+        const LONG index = IndexOf(line_.id, line_.endpoint);
+        if (index < 0) return AUDCLNT_E_DEVICE_INVALIDATED;
+        *mute = State()->sessions[index].muted != 0 ? TRUE : FALSE;
+        return S_OK;
     }
 
 private:
@@ -307,11 +267,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetSessionEnumerator(IAudioSessionEnumerator** list) override {
         std::vector<Line> mine;
-        {
-            FileLock lock;
-            for (const Line& line : ReadLines()) {
-                if (line.endpoint == endpoint_) mine.push_back(line);
-            }
+        for (const Line& line : ReadLines()) {
+            if (line.endpoint == endpoint_) mine.push_back(line);
         }
         *list = new (std::nothrow) SessionList(std::move(mine));
         return *list != nullptr ? S_OK : E_OUTOFMEMORY;
@@ -395,7 +352,6 @@ public:
         // As many render endpoints as the file names; none for capture.
         UINT count = 0;
         if (flow == eRender || flow == eAll) {
-            FileLock lock;
             for (const Line& line : ReadLines()) {
                 count = std::max<UINT>(count, static_cast<UINT>(line.endpoint) + 1);
             }

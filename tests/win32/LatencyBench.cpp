@@ -18,8 +18,14 @@
 // hide (its first pass has looked at every window) and to the record's
 // removal (the restore has looked at every window).
 //   drovaly_latency_bench.exe [rounds] [sizes...]
+// A fourth row, "muted", runs with "隠している間は音を消す" ticked and no list,
+// on a desk of ten helper programs with 30 audio sessions among them (the
+// audio system's test double): its hide and restore against the same floors,
+// and the time from the key-down to the last session muted, and to the last
+// unmuted, by the double's log of the requests. The time from the key-down
+// is longer than the time from the hide's (or the restore's) last request.
 // DROVALY_BENCH_EXE names another Drovaly.exe to measure (an older build);
-// DROVALY_BENCH_LISTS chooses the lists ("none five own", the default).
+// DROVALY_BENCH_LISTS chooses the lists ("none five own muted", the default).
 // The benchmark keeps an icon of its own in the notification area for the
 // whole run, so that the notification area's window is the same for both
 // programs: a Wine without a desktop shows it as a captioned top-level window
@@ -48,6 +54,8 @@ using namespace drovaly::wintest;
 using std::chrono::milliseconds;
 
 constexpr int kHelperProcesses = 5;
+constexpr int kSoundPrograms = 10;
+constexpr int kSoundSessions = 30;
 
 // The median of the rounds that were measured; a round whose key Wine lost
 // counts -1 and is left out.
@@ -80,7 +88,7 @@ std::string Cp932(const std::wstring& text) {
     return std::string(buffer, static_cast<std::size_t>(length > 0 ? length : 0));
 }
 
-enum class ListKind { None, FiveNotRunning, OwnProgram };
+enum class ListKind { None, FiveNotRunning, OwnProgram, Muted };
 
 // An icon in the notification area for as long as it lives.
 class TrayIcon {
@@ -141,6 +149,29 @@ Timing Toggle(FocusWindow& focus, SharedStamps& stamps, LONG count) {
         [&](bool hiding) { return stamps.WaitFor(hiding, count, 15000); });
 }
 
+// Timed as above, and beyond the last window to the last session muted and
+// to the last unmuted (-1 where they did not come), from the key-down.
+Timing ToggleMuted(FocusWindow& focus, SharedStamps& stamps, LONG count, const AudioDouble& audio,
+                   Timing& sound) {
+    double keyDown = 0;
+    return Toggle(
+        focus,
+        [&](bool) {
+            stamps.Clear();
+            keyDown = NowMs();
+        },
+        [&](bool hiding) {
+            const double end = stamps.WaitFor(hiding, count, 15000);
+            double last = -1;
+            if (end >= 0 &&
+                SleepUntil([&] { return (last = audio.NthRequestMs(hiding, kSoundSessions)) >= 0; },
+                           5000)) {
+                (hiding ? sound.hide : sound.restore) = last - keyDown;
+            }
+            return end;
+        });
+}
+
 // With every window's program on Drovaly's list nothing is hidden: timed to
 // Drovaly's record of the hide and to the record's removal by the restore.
 // visible is cleared when any window was hidden.
@@ -166,7 +197,13 @@ int main(int argc, char** argv) {
                                     : OwnFolder() + L"Drovaly.exe";
     const std::string helperPath = Cp932(HelperExe());
     const char* chosenLists = std::getenv("DROVALY_BENCH_LISTS");
-    const std::string lists = chosenLists != nullptr ? chosenLists : "none five own";
+    const std::string lists = chosenLists != nullptr ? chosenLists : "none five own muted";
+    // Before any program starts: they inherit where the double keeps its sessions.
+    AudioDouble audio;
+    if (lists.find("muted") != std::string::npos && !audio.Installed()) {
+        std::fprintf(stderr, "the audio system's test double could not be put in place\n");
+        return 1;
+    }
 
     SharedStamps stamps;
     if (!stamps.Ready()) {
@@ -182,7 +219,7 @@ int main(int argc, char** argv) {
     for (int count : sizes) {
         TempFolder folder;
         std::vector<std::unique_ptr<ChildProcess>> helpers;
-        const std::vector<HWND> windows =
+        std::vector<HWND> windows =
             StartHelpersSharing(count, kHelperProcesses, folder.Path(), helpers);
         if (static_cast<int>(windows.size()) != count) {
             std::fprintf(stderr, "helpers made %zu of %d windows\n", windows.size(), count);
@@ -191,11 +228,25 @@ int main(int argc, char** argv) {
         const std::wstring exe = folder.Path() + L"Drovaly.exe";
         CopyFileW(source.c_str(), exe.c_str(), FALSE);
 
-        for (ListKind kind : {ListKind::None, ListKind::FiveNotRunning, ListKind::OwnProgram}) {
+        for (ListKind kind :
+             {ListKind::None, ListKind::FiveNotRunning, ListKind::OwnProgram, ListKind::Muted}) {
             const char* list = kind == ListKind::None             ? "none"
                                : kind == ListKind::FiveNotRunning ? "five"
-                                                                  : "own";
+                               : kind == ListKind::OwnProgram     ? "own"
+                                                                  : "muted";
             if (lists.find(list) == std::string::npos) continue;
+            // The silence's desk: ten programs, three sessions each on two
+            // endpoints.
+            std::vector<AudioLine> sessions;
+            if (kind == ListKind::Muted) {
+                helpers.clear();
+                windows = StartHelpersSharing(count, kSoundPrograms, folder.Path(), helpers);
+                for (int i = 0; i < kSoundSessions; ++i) {
+                    sessions.push_back(AudioLine{
+                        i % 2, L"session" + std::to_wstring(i),
+                        helpers[static_cast<std::size_t>(i) % helpers.size()]->Id(), false, false});
+                }
+            }
             std::vector<std::string> programs;
             if (kind == ListKind::FiveNotRunning) {
                 for (char c = 'a'; c < 'f'; ++c) {
@@ -204,18 +255,30 @@ int main(int argc, char** argv) {
             } else if (kind == ListKind::OwnProgram) {
                 programs.push_back(helperPath);
             }
-            WriteFileBytes(folder.Path() + L"settings.dat", SettingsExcluding(programs));
+            std::string settings = SettingsExcluding(programs);
+            settings[8] = kind == ListKind::Muted ? 1 : 0;
+            WriteFileBytes(folder.Path() + L"settings.dat", settings);
             bool stayedVisible = true;
 
             std::vector<double> hide, hideFloor, restore, restoreFloor, restoreFloorNa;
+            std::vector<double> muted, unmuted;
             for (int round = 0; round < rounds; ++round) {
                 {
                     ChildProcess drovaly(exe, L"-autorun", folder.Path());
                     WaitForMainWindowOf(drovaly.Id(), false);
                     PumpFor(milliseconds(700));
+                    Timing sound;
+                    if (kind == ListKind::Muted) {
+                        audio.Write(sessions);
+                        audio.ClearRequests();
+                    }
                     Timing t = kind == ListKind::OwnProgram
                                    ? ToggleExcluded(focus, windows, exe, stayedVisible)
+                               : kind == ListKind::Muted
+                                   ? ToggleMuted(focus, stamps, count, audio, sound)
                                    : Toggle(focus, stamps, count);
+                    muted.push_back(sound.hide);
+                    unmuted.push_back(sound.restore);
                     hide.push_back(t.hide);
                     restore.push_back(t.restore);
                     drovaly.End();
@@ -260,12 +323,19 @@ int main(int argc, char** argv) {
                          restoreFloor[at] > 0 && restoreFloorNa[at] > 0;
             }
             const std::string measured = std::to_string(whole) + "/" + std::to_string(rounds);
-            std::printf("%-8d %-6s %-7s %10.1f %10.1f %6.2f %11.1f %10.1f %6.2f %10.1f %6.2f%s\n",
+            char sound[96] = "";
+            if (kind == ListKind::Muted) {
+                std::snprintf(sound, sizeof sound,
+                              "  (%d sessions muted %.1f ms, unmuted %.1f ms after the key)",
+                              kSoundSessions, Median(muted), Median(unmuted));
+            }
+            std::printf("%-8d %-6s %-7s %10.1f %10.1f %6.2f %11.1f %10.1f %6.2f %10.1f %6.2f%s%s\n",
                         count, list, measured.c_str(), h, hf, hf > 0 ? h / hf : 0.0, r, rf,
                         rf > 0 ? r / rf : 0.0, rn, rn > 0 ? r / rn : 0.0,
                         kind != ListKind::OwnProgram ? ""
                         : stayedVisible              ? "  (all stayed visible)"
-                                                     : "  (A LISTED PROGRAM'S WINDOW WAS HIDDEN)");
+                                                     : "  (A LISTED PROGRAM'S WINDOW WAS HIDDEN)",
+                        sound);
             std::fflush(stdout);
         }
     }

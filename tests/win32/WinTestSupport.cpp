@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include "AudioDoubleState.h"
+#include "SharedStamps.h"
 #include "platform/win32/Text.h"
 
 namespace drovaly::wintest {
@@ -661,94 +663,85 @@ std::vector<HWND> StartHelpersSharing(int count, int processes, const std::wstri
 namespace drovaly::wintest {
 namespace {
 
-// The double's lock, which it holds while it reads or writes its file.
-class AudioDoubleLock {
-public:
-    AudioDoubleLock() : mutex_(CreateMutexW(nullptr, FALSE, L"DrovalyAudioDouble")) {
-        if (mutex_ != nullptr) WaitForSingleObject(mutex_, 5000);
-    }
-    ~AudioDoubleLock() {
-        if (mutex_ == nullptr) return;
-        ReleaseMutex(mutex_);
-        CloseHandle(mutex_);
-    }
-
-private:
-    HANDLE mutex_;
-};
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        if (end > at) lines.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
-
-std::vector<std::string> SplitTabs(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', at);
-        fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-        if (tab == std::string::npos) return fields;
-        at = tab + 1;
-    }
+// The file name of this program's executable.
+std::wstring OwnExeName() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring full = path;
+    return full.substr(full.find_last_of(L'\\') + 1);
 }
 
 }  // namespace
 
-AudioDouble::AudioDouble() : path_(folder_.Path() + L"audio.txt") {
+AudioDouble::AudioDouble() {
     // In the system folder, where the system's own is looked for; a 32-bit
     // test's copy goes to the 32-bit system folder.
     wchar_t system[MAX_PATH] = {};
     GetSystemDirectoryW(system, MAX_PATH);
     const std::wstring target = std::wstring(system) + L"\\mmdevapi.dll";
     const std::string double_ = ReadFileBytes(OwnFolder() + L"audio_double.dll");
-    installed_ =
+    const bool inPlace =
         !double_.empty() && (ReadFileBytes(target) == double_ || WriteFileBytes(target, double_));
-    WriteFileBytes(path_, "");
-    SetEnvironmentVariableW(L"DROVALY_AUDIO_DOUBLE", path_.c_str());
+    static LONG made = 0;
+    const std::wstring name = L"DrovalyAudioDouble." + std::to_wstring(GetCurrentProcessId()) +
+                              L"." + std::to_wstring(InterlockedIncrement(&made));
+    mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  sizeof(AudioDoubleState), name.c_str());
+    if (mapping_ != nullptr) {
+        state_ = static_cast<AudioDoubleState*>(
+            MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, sizeof(AudioDoubleState)));
+    }
+    installed_ = inPlace && state_ != nullptr;
+    SetEnvironmentVariableW(kAudioDoubleVariable, name.c_str());
+    // Wine loads the double in place of its own for Drovaly and for this
+    // program: a load order of their own, which Wine reads as it loads the
+    // DLL.
+    for (const std::wstring& program : {std::wstring(L"Drovaly.exe"), OwnExeName()}) {
+        const std::wstring key = L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides";
+        RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"mmdevapi", REG_SZ, L"native",
+                        sizeof L"native");
+    }
 }
 
-AudioDouble::~AudioDouble() { SetEnvironmentVariableW(L"DROVALY_AUDIO_DOUBLE", nullptr); }
+AudioDouble::~AudioDouble() {
+    SetEnvironmentVariableW(kAudioDoubleVariable, nullptr);
+    for (const std::wstring& program : {std::wstring(L"Drovaly.exe"), OwnExeName()}) {
+        const std::wstring key = L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides";
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"mmdevapi");
+    }
+    if (state_ != nullptr) UnmapViewOfFile(state_);
+    if (mapping_ != nullptr) CloseHandle(mapping_);
+}
 
 void AudioDouble::Write(const std::vector<AudioLine>& lines) {
-    std::string text;
-    for (const AudioLine& line : lines) {
-        text += std::to_string(line.endpoint) + "\t" + std::string(line.id.begin(), line.id.end()) +
-                "\t" + std::to_string(line.processId) + "\t" + (line.muted ? "1" : "0") + "\t" +
-                (line.systemSounds ? "1" : "0") + "\n";
-    }
-    AudioDoubleLock lock;
-    WriteFileBytes(path_, text);
-}
-
-std::vector<AudioLine> AudioDouble::Read() const {
-    std::string text;
-    {
-        AudioDoubleLock lock;
-        text = ReadFileBytes(path_);
-    }
-    std::vector<AudioLine> lines;
-    for (const std::string& row : SplitLines(text)) {
-        const std::vector<std::string> f = SplitTabs(row);
-        if (f.size() != 5) continue;
-        lines.push_back(AudioLine{std::atoi(f[0].c_str()), std::wstring(f[1].begin(), f[1].end()),
-                                  static_cast<DWORD>(std::strtoul(f[2].c_str(), nullptr, 10)),
-                                  f[3] == "1", f[4] == "1"});
-    }
-    return lines;
+    if (state_ == nullptr) return;
+    InterlockedExchange(&state_->count, 0);
+    for (const AudioLine& line : lines) Add(line);
 }
 
 void AudioDouble::Add(const AudioLine& line) {
-    std::vector<AudioLine> lines = Read();
-    lines.push_back(line);
-    Write(lines);
+    if (state_ == nullptr || state_->count >= kAudioDoubleSessions) return;
+    AudioDoubleSession& session = state_->sessions[state_->count];
+    session.endpoint = line.endpoint;
+    session.processId = line.processId;
+    session.muted = line.muted ? 1 : 0;
+    session.systemSounds = line.systemSounds ? 1 : 0;
+    const std::wstring id = line.id.substr(0, kAudioDoubleIdLength - 1);
+    std::copy(id.begin(), id.end(), session.id);
+    session.id[id.size()] = L'\0';
+    MemoryBarrier();
+    InterlockedIncrement(&state_->count);
+}
+
+std::vector<AudioLine> AudioDouble::Read() const {
+    std::vector<AudioLine> lines;
+    if (state_ == nullptr) return lines;
+    for (LONG i = 0; i < Bounded(state_->count, kAudioDoubleSessions); ++i) {
+        const AudioDoubleSession& s = state_->sessions[i];
+        lines.push_back(AudioLine{static_cast<int>(s.endpoint), s.id, s.processId, s.muted != 0,
+                                  s.systemSounds != 0});
+    }
+    return lines;
 }
 
 bool AudioDouble::Muted(const std::wstring& id) const {
@@ -759,26 +752,44 @@ bool AudioDouble::Muted(const std::wstring& id) const {
 }
 
 void AudioDouble::SetMuted(const std::wstring& id, bool muted) {
-    std::vector<AudioLine> lines = Read();
-    for (AudioLine& line : lines) {
-        if (line.id == id) line.muted = muted;
+    if (state_ == nullptr) return;
+    for (LONG i = 0; i < Bounded(state_->count, kAudioDoubleSessions); ++i) {
+        if (id == state_->sessions[i].id) InterlockedExchange(&state_->sessions[i].muted, muted);
     }
-    Write(lines);
 }
 
 std::vector<std::string> AudioDouble::Requests() const {
-    std::string text;
-    {
-        AudioDoubleLock lock;
-        text = ReadFileBytes(path_ + L".log");
-    }
     std::vector<std::string> requests;
-    for (const std::string& row : SplitLines(text)) {
-        const std::vector<std::string> f = SplitTabs(row);
-        if (f.size() != 3) continue;
-        requests.push_back(f[0] + " " + f[1] + (f[2] == "1" ? " context" : ""));
+    if (state_ == nullptr) return requests;
+    const LONG count = Bounded(state_->requests, kAudioDoubleRequests);
+    for (LONG i = 0; i < count; ++i) {
+        const AudioDoubleRequest& r = state_->log[i];
+        if (r.written == 0) continue;
+        const std::wstring id = state_->sessions[r.session].id;
+        requests.push_back(std::string(id.begin(), id.end()) + " " + (r.mute != 0 ? "1" : "0") +
+                           (r.withContext != 0 ? " context" : ""));
     }
     return requests;
+}
+
+double AudioDouble::NthRequestMs(bool mute, int n) const {
+    if (state_ == nullptr) return -1;
+    const LONG count = Bounded(state_->requests, kAudioDoubleRequests);
+    int seen = 0;
+    for (LONG i = 0; i < count; ++i) {
+        const AudioDoubleRequest& r = state_->log[i];
+        if (r.written == 0 || (r.mute != 0) != mute || ++seen < n) continue;
+        return CounterMs(r.counter);
+    }
+    return -1;
+}
+
+void AudioDouble::ClearRequests() {
+    if (state_ == nullptr) return;
+    for (LONG i = 0; i < Bounded(state_->requests, kAudioDoubleRequests); ++i) {
+        state_->log[i].written = 0;
+    }
+    InterlockedExchange(&state_->requests, 0);
 }
 
 }  // namespace drovaly::wintest

@@ -210,10 +210,13 @@ struct AudioLine {
     bool systemSounds = false;
 };
 
-// The audio system's test double: installed in the system folder in place
-// of the system's own (the tests run with the DLL override that loads it),
-// and pointed at a file of its own in a fresh folder, through an environment
-// variable that the programs started from here on inherit.
+struct AudioDoubleState;
+
+// The audio system's test double: installed in the system folder, loaded by
+// Wine in place of its own for Drovaly.exe and for the running program (a
+// load order of their own in Wine's settings, while it lives), and given a
+// shared state of its own, named by an environment variable that the
+// programs started from here on inherit. The state lives as long as this.
 class AudioDouble {
 public:
     AudioDouble();
@@ -225,13 +228,20 @@ public:
     void Add(const AudioLine& line);
     bool Muted(const std::wstring& id) const;
     void SetMuted(const std::wstring& id, bool muted);
-    // Every mute and unmute asked so far: "id 1" or "id 0", with " context"
-    // when the request carried an event context.
+    // Every mute and unmute asked since the last ClearRequests: "id 1" or
+    // "id 0", with " context" when the request carried an event context.
     std::vector<std::string> Requests() const;
+    // The time (in NowMs's milliseconds) of the n-th mute (or unmute) asked
+    // since the last ClearRequests; -1 while there are fewer.
+    double NthRequestMs(bool mute, int n) const;
+    void ClearRequests();
+
+    AudioDouble(const AudioDouble&) = delete;
+    AudioDouble& operator=(const AudioDouble&) = delete;
 
 private:
-    TempFolder folder_;
-    std::wstring path_;
+    HANDLE mapping_ = nullptr;
+    AudioDoubleState* state_ = nullptr;
     bool installed_ = false;
 };
 

@@ -18,14 +18,15 @@
 // hide (its first pass has looked at every window) and to the record's
 // removal (the restore has looked at every window).
 //   drovaly_latency_bench.exe [rounds] [sizes...]
-// A fourth row, "muted", runs with "隠している間は音を消す" ticked and no list,
-// on a desk of ten helper programs with 30 audio sessions among them (the
-// audio system's test double): its hide and restore against the same floors,
-// and the time from the key-down to the last session muted, and to the last
+// Two more rows run on a desk of ten helper programs with 30 audio sessions
+// among them (the audio system's test double), with no list: "ten" with
+// "隠している間は音を消す" unticked, and "muted" with it ticked, which adds the
+// time from the key-down to the last session muted, and to the last
 // unmuted, by the double's log of the requests. The time from the key-down
 // is longer than the time from the hide's (or the restore's) last request.
 // DROVALY_BENCH_EXE names another Drovaly.exe to measure (an older build);
-// DROVALY_BENCH_LISTS chooses the lists ("none five own muted", the default).
+// DROVALY_BENCH_LISTS chooses the lists ("none five own ten muted", the
+// default).
 // The benchmark keeps an icon of its own in the notification area for the
 // whole run, so that the notification area's window is the same for both
 // programs: a Wine without a desktop shows it as a captioned top-level window
@@ -88,7 +89,7 @@ std::string Cp932(const std::wstring& text) {
     return std::string(buffer, static_cast<std::size_t>(length > 0 ? length : 0));
 }
 
-enum class ListKind { None, FiveNotRunning, OwnProgram, Muted };
+enum class ListKind { None, FiveNotRunning, OwnProgram, TenPrograms, Muted };
 
 // An icon in the notification area for as long as it lives.
 class TrayIcon {
@@ -197,7 +198,7 @@ int main(int argc, char** argv) {
                                     : OwnFolder() + L"Drovaly.exe";
     const std::string helperPath = Cp932(HelperExe());
     const char* chosenLists = std::getenv("DROVALY_BENCH_LISTS");
-    const std::string lists = chosenLists != nullptr ? chosenLists : "none five own muted";
+    const std::string lists = chosenLists != nullptr ? chosenLists : "none five own ten muted";
     // Before any program starts: they inherit where the double keeps its sessions.
     AudioDouble audio;
     if (lists.find("muted") != std::string::npos && !audio.Installed()) {
@@ -228,17 +229,19 @@ int main(int argc, char** argv) {
         const std::wstring exe = folder.Path() + L"Drovaly.exe";
         CopyFileW(source.c_str(), exe.c_str(), FALSE);
 
-        for (ListKind kind :
-             {ListKind::None, ListKind::FiveNotRunning, ListKind::OwnProgram, ListKind::Muted}) {
+        std::vector<AudioLine> sessions;
+        for (ListKind kind : {ListKind::None, ListKind::FiveNotRunning, ListKind::OwnProgram,
+                              ListKind::TenPrograms, ListKind::Muted}) {
             const char* list = kind == ListKind::None             ? "none"
                                : kind == ListKind::FiveNotRunning ? "five"
                                : kind == ListKind::OwnProgram     ? "own"
+                               : kind == ListKind::TenPrograms    ? "ten"
                                                                   : "muted";
             if (lists.find(list) == std::string::npos) continue;
-            // The silence's desk: ten programs, three sessions each on two
-            // endpoints.
-            std::vector<AudioLine> sessions;
-            if (kind == ListKind::Muted) {
+            // The silence's desk, the same with the box ticked or not: ten
+            // programs, three sessions each on two endpoints.
+            const bool tenPrograms = kind == ListKind::TenPrograms || kind == ListKind::Muted;
+            if (tenPrograms && sessions.empty()) {
                 helpers.clear();
                 windows = StartHelpersSharing(count, kSoundPrograms, folder.Path(), helpers);
                 for (int i = 0; i < kSoundSessions; ++i) {
@@ -268,7 +271,7 @@ int main(int argc, char** argv) {
                     WaitForMainWindowOf(drovaly.Id(), false);
                     PumpFor(milliseconds(700));
                     Timing sound;
-                    if (kind == ListKind::Muted) {
+                    if (tenPrograms) {
                         audio.Write(sessions);
                         audio.ClearRequests();
                     }

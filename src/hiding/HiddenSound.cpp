@@ -374,8 +374,9 @@ void HiddenSound::PostLook() {
 }
 
 void HiddenSound::Restore() {
-    PostTakeBack();
+    // A take-back still waiting undoes the ended run's mutes at once.
     hidden_ = false;
+    PostTakeBack();
     programs_.clear();
     if (!used_) return;
     audio_.Post([s = state_](AudioThreadServices& services) {
@@ -447,8 +448,8 @@ void HiddenSound::PostTakeBack() {
 }
 
 void HiddenSound::SessionEnds() {
-    PostTakeBack();
     hidden_ = false;
+    PostTakeBack();
     if (!used_) return;
     // Nobody is told: a box would hold the end of the session up.
     audio_.Post([s = state_](AudioThreadServices& services) {

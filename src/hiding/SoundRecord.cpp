@@ -65,7 +65,7 @@ bool DecodeSoundRecord(const std::string& bytes, int capacity, SoundRecord& reco
         at += kEntryHeadSize;
         if ((body - at) / 2 < length) return false;
         std::u16string session(length, u'\0');
-        for (std::uint32_t k = 0; k < length; ++k) {
+        for (std::size_t k = 0; k < length; ++k) {
             session[k] = static_cast<char16_t>(p[at + 2 * k] | (p[at + 2 * k + 1] << 8));
         }
         at += 2 * static_cast<std::size_t>(length);

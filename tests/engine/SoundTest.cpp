@@ -344,6 +344,31 @@ TEST(Sound, AStartAfterAKillUndoesTheEndedRunsMutes) {
     }
 }
 
+// The trigger comes before the watch's first tick, while the take-back still
+// waits: the restore undoes the ended run's mutes and mutes nothing anew.
+TEST(Sound, ATriggerBeforeTheWatchsFirstTickUndoesTheMutesAndMutesNothing) {
+    SoundDesk f;
+    f.Toggle();
+    f.hider.Shutdown();
+    f.desktop.CloseHandlesOfEndedRun();
+    f.audio.AddSession(u"player-new", 0x10);
+    WindowHider next(f.HiderServices(), PasswordGate{});
+    fakes::ExcludePrograms(next, {kChat});
+    next.SetMuteWhileHidden(true);
+    next.RecoverHiddenWindows();
+    ASSERT_EQ(next.WindowsHidden(), 1);
+    const std::size_t before = f.audio.muteCalls.size();
+    next.ToggleWindows();
+    EXPECT_EQ(next.WindowsHidden(), 0);
+    for (std::size_t i = before; i < f.audio.muteCalls.size(); ++i) {
+        EXPECT_FALSE(f.audio.muteCalls[i].mute) << Name(f.audio.muteCalls[i].id) << " muted";
+    }
+    EXPECT_FALSE(f.audio.Muted(u"child"));
+    EXPECT_FALSE(f.audio.Muted(u"player"));
+    EXPECT_FALSE(f.audio.Muted(u"player-new"));
+    EXPECT_TRUE(f.audio.Muted(u"player-muted"));
+}
+
 TEST(Sound, AnotherCopysRecordIsTakenOnlyOnceItsRunHasEnded) {
     SoundDesk f;
     const std::u16string other = u"D:\\old\\Drovaly.exe";

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,22 @@ struct SoundDesk : fakes::HiderOnFakes {
 };
 
 std::string Name(const std::u16string& id) { return std::string(id.begin(), id.end()); }
+
+// The run ends while the desk is hidden, and nothing of it runs any more (a
+// kill: Windows closes its handles).
+void EndTheRun(SoundDesk& f) {
+    f.hider.Shutdown();
+    f.desktop.CloseHandlesOfEndedRun();
+}
+
+// The next run's hider on the same desk, the box as given, before its
+// start-up's take-back.
+std::unique_ptr<WindowHider> NextRun(SoundDesk& f, bool ticked) {
+    auto next = std::make_unique<WindowHider>(f.HiderServices(), PasswordGate{});
+    fakes::ExcludePrograms(*next, {kChat});
+    next->SetMuteWhileHidden(ticked);
+    return next;
+}
 
 TEST(Sound, TheBoxUntickedAsksTheAudioSystemNothing) {
     SoundDesk f;
@@ -313,13 +330,10 @@ TEST(Sound, AStartAfterAKillUndoesTheEndedRunsMutes) {
         SoundDesk f;
         f.Toggle();
         ASSERT_TRUE(f.audio.Muted(u"child"));
-        // The run ends, and nothing of it runs any more.
-        f.hider.Shutdown();
-        f.desktop.CloseHandlesOfEndedRun();
+        EndTheRun(f);
         row.beforeStart(f);
-        WindowHider next(f.HiderServices(), PasswordGate{});
-        fakes::ExcludePrograms(next, {kChat});
-        next.SetMuteWhileHidden(row.tickedAtStart);
+        const std::unique_ptr<WindowHider> run = NextRun(f, row.tickedAtStart);
+        WindowHider& next = *run;
         const int jobsBefore = f.audio.jobsPosted;
         next.RecoverHiddenWindows();
         EXPECT_EQ(next.WindowsHidden(), row.deskTakenBack ? 1 : 0);
@@ -349,12 +363,10 @@ TEST(Sound, AStartAfterAKillUndoesTheEndedRunsMutes) {
 TEST(Sound, ATriggerBeforeTheWatchsFirstTickUndoesTheMutesAndMutesNothing) {
     SoundDesk f;
     f.Toggle();
-    f.hider.Shutdown();
-    f.desktop.CloseHandlesOfEndedRun();
+    EndTheRun(f);
     f.audio.AddSession(u"player-new", 0x10);
-    WindowHider next(f.HiderServices(), PasswordGate{});
-    fakes::ExcludePrograms(next, {kChat});
-    next.SetMuteWhileHidden(true);
+    const std::unique_ptr<WindowHider> run = NextRun(f, true);
+    WindowHider& next = *run;
     next.RecoverHiddenWindows();
     ASSERT_EQ(next.WindowsHidden(), 1);
     const std::size_t before = f.audio.muteCalls.size();

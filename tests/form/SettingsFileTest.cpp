@@ -27,15 +27,21 @@ struct Started : FormOnFakes {
     Started() { EXPECT_TRUE(form.FormCreate()); }
 };
 
+// The settings of KnownFile, through the controls: F2, Ctrl + Shift, the
+// mouse list's third item, "常駐する" and the password "pw".
+void EnterKnownSettings(TForm1& form) {
+    form.Trigger.SetSettings({113, {17, 16, 0}});
+    form.Edit1.SetText("F2");
+    form.Edit3.SetText("Ctrl");
+    form.Edit4.SetText("Shift");
+    form.ComboBox1.SelectedByUser(2);
+    form.CheckBox1.SetChecked(true);
+    form.Edit2.SetText("pw");
+}
+
 TEST(SettingsFile, SaveWritesTheKnownBytes) {
     Started s;
-    s.form.Trigger.SetSettings({113, {17, 16, 0}});
-    s.form.Edit1.SetText("F2");
-    s.form.Edit3.SetText("Ctrl");
-    s.form.Edit4.SetText("Shift");
-    s.form.ComboBox1.SelectedByUser(2);
-    s.form.CheckBox1.SetChecked(true);
-    s.form.Edit2.SetText("pw");
+    EnterKnownSettings(s.form);
     s.form.AddExcludedProgram("C:\\a.exe");
     s.form.AddExcludedProgram("D:\\tools\\b.exe");
     s.form.SaveSettings();
@@ -129,13 +135,7 @@ TEST(SettingsFile, TheSilenceTickIsKeptWhereEarlierVersionsReadPastIt) {
     Started s;
     s.form.CheckBox3.ClickedByUser();
     ASSERT_TRUE(s.form.Hider.MuteWhileHidden());
-    s.form.Trigger.SetSettings({113, {17, 16, 0}});
-    s.form.Edit1.SetText("F2");
-    s.form.Edit3.SetText("Ctrl");
-    s.form.Edit4.SetText("Shift");
-    s.form.ComboBox1.SelectedByUser(2);
-    s.form.CheckBox1.SetChecked(true);
-    s.form.Edit2.SetText("pw");
+    EnterKnownSettings(s.form);
     s.form.SaveSettings();
     std::string expected = KnownFile("pw", {});
     expected[8] = 1;

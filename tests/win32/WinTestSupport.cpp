@@ -663,13 +663,7 @@ std::vector<HWND> StartHelpersSharing(int count, int processes, const std::wstri
 namespace drovaly::wintest {
 namespace {
 
-// The file name of this program's executable.
-std::wstring OwnExeName() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring full = path;
-    return full.substr(full.find_last_of(L'\\') + 1);
-}
+constexpr wchar_t kDrovalyLoadOrder[] = L"Software\\Wine\\AppDefaults\\Drovaly.exe\\DllOverrides";
 
 }  // namespace
 
@@ -693,22 +687,17 @@ AudioDouble::AudioDouble() {
     }
     installed_ = inPlace && state_ != nullptr;
     SetEnvironmentVariableW(kAudioDoubleVariable, name.c_str());
-    // Wine loads the double in place of its own for Drovaly and for this
-    // program: a load order of their own, which Wine reads as it loads the
-    // DLL.
-    for (const std::wstring& program : {std::wstring(L"Drovaly.exe"), OwnExeName()}) {
-        const std::wstring key = L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides";
-        RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"mmdevapi", REG_SZ, L"native",
-                        sizeof L"native");
-    }
+    // Wine loads the double in place of its own for the copies of Drovaly
+    // started from here on: a load order of their own in Wine's settings,
+    // which a process reads as it starts. (This program's own comes from its
+    // environment: see tests/win32/CMakeLists.txt.)
+    RegSetKeyValueW(HKEY_CURRENT_USER, kDrovalyLoadOrder, L"mmdevapi", REG_SZ, L"native",
+                    sizeof L"native");
 }
 
 AudioDouble::~AudioDouble() {
     SetEnvironmentVariableW(kAudioDoubleVariable, nullptr);
-    for (const std::wstring& program : {std::wstring(L"Drovaly.exe"), OwnExeName()}) {
-        const std::wstring key = L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides";
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"mmdevapi");
-    }
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kDrovalyLoadOrder, L"mmdevapi");
     if (state_ != nullptr) UnmapViewOfFile(state_);
     if (mapping_ != nullptr) CloseHandle(mapping_);
 }

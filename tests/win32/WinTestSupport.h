@@ -213,10 +213,10 @@ struct AudioLine {
 struct AudioDoubleState;
 
 // The audio system's test double: installed in the system folder, loaded by
-// Wine in place of its own for Drovaly.exe and for the running program (a
-// load order of their own in Wine's settings, while it lives), and given a
-// shared state of its own, named by an environment variable that the
-// programs started from here on inherit. The state lives as long as this.
+// Wine in place of its own for the copies of Drovaly started while it lives
+// (a load order of their own in Wine's settings), and given a shared state
+// of its own, named by an environment variable that the programs started
+// from here on inherit. The state lives as long as this.
 class AudioDouble {
 public:
     AudioDouble();

@@ -9,6 +9,7 @@
 #include <deque>
 #include <utility>
 
+#include "platform/win32/CoreAudioIds.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32Registry.h"
@@ -16,17 +17,6 @@
 namespace drovaly::win32 {
 namespace {
 
-// The documented identifiers, spelt out so that no import library is needed.
-constexpr GUID kClsidDeviceEnumerator = {
-    0xBCDE0395, 0xE52F, 0x467C, {0x8E, 0x3D, 0xC4, 0x57, 0x92, 0x91, 0x69, 0x2E}};
-constexpr GUID kIidDeviceEnumerator = {
-    0xA95664D2, 0x9614, 0x4F35, {0xA7, 0x46, 0xDE, 0x8D, 0xB6, 0x36, 0x17, 0xE6}};
-constexpr GUID kIidSessionManager2 = {
-    0x77AA99A0, 0x1BD6, 0x484F, {0x8B, 0xC7, 0x2C, 0x65, 0x4C, 0x9A, 0x9B, 0x6F}};
-constexpr GUID kIidSessionControl2 = {
-    0xBFB7FF88, 0x7239, 0x4FC9, {0x8F, 0xA2, 0x07, 0xC9, 0x50, 0xBE, 0x9C, 0x6D}};
-constexpr GUID kIidSimpleAudioVolume = {
-    0x87CE5498, 0x68D6, 0x44E5, {0x92, 0x15, 0x6D, 0xA4, 0x7E, 0xF8, 0x83, 0xD8}};
 // The event context of Drovaly's mutes: a listener to the session's events
 // (the volume mixer) tells them from the user's.
 constexpr GUID kDrovalyEventContext = {

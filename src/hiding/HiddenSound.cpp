@@ -233,25 +233,20 @@ void TellFailure(State& s, AudioThreadServices& services) {
     TellUser(services.boxes, texts::kSoundFailed);
 }
 
-bool EndsWith(const std::u16string& text, const std::u16string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // The records that ended runs left: this copy's own, and another copy's
 // once its windows' record is gone (while it is there, that run may still
 // go on, in another logon of the same user). Their entries become this
 // run's; the others' records go.
 void TakeBackRecords(State& s, AudioThreadServices& services) {
     IRegistry& registry = services.registry;
-    const std::u16string suffix = kSoundRecordSuffix;
+    const std::size_t suffix = std::u16string(kSoundRecordSuffix).size();
     std::vector<SoundRecordEntry> taken;
     bool hiddenAtKnown = false;
     for (const std::u16string& name : registry.SessionValueNames()) {
-        if (!EndsWith(name, suffix)) continue;
+        if (!IsSoundRecordName(name)) continue;
         const bool own = name == s.recordName;
         std::string bytes;
-        if (!own && registry.ReadSessionValue(name.substr(0, name.size() - suffix.size()), bytes)) {
+        if (!own && registry.ReadSessionValue(name.substr(0, name.size() - suffix), bytes)) {
             continue;
         }
         SoundRecord record;
@@ -281,8 +276,7 @@ void TakeBackRecords(State& s, AudioThreadServices& services) {
 
 }  // namespace
 
-HiddenSound::HiddenSound(IAudio& audio, IRegistry& registry)
-    : audio_(audio), registry_(registry), state_(std::make_shared<State>()) {}
+HiddenSound::HiddenSound(IAudio& audio) : audio_(audio), state_(std::make_shared<State>()) {}
 
 HiddenSound::~HiddenSound() = default;
 
@@ -388,17 +382,13 @@ void HiddenSound::Restore() {
 }
 
 void HiddenSound::TakeBack(const std::vector<WindowIdentity>& programs, bool deskHidden,
-                           std::uint32_t self, const std::u16string& recordName) {
+                           bool recorded, std::uint32_t self, const std::u16string& recordName) {
     hidden_ = deskHidden;
     programs_ = programs;
     self_ = self;
     recordName_ = recordName;
     // A start with no record of sounds, and nothing to mute, asks the audio
     // system nothing.
-    const std::vector<std::u16string> names = registry_.SessionValueNames();
-    const bool recorded = std::any_of(names.begin(), names.end(), [](const std::u16string& name) {
-        return EndsWith(name, kSoundRecordSuffix);
-    });
     startedUp_ = true;
     if (!recorded && !(deskHidden && on_)) {
         if (on_) PostWarmUp();

@@ -6,7 +6,6 @@
 
 #include "hiding/OpenProcesses.h"
 #include "platform/Audio.h"
-#include "platform/System.h"
 
 namespace drovaly {
 
@@ -36,7 +35,7 @@ inline constexpr std::uint32_t kSoundEndOfSessionWait = 2000;
 // the session). The state of the sessions lives with the jobs.
 class HiddenSound {
 public:
-    HiddenSound(IAudio& audio, IRegistry& registry);
+    explicit HiddenSound(IAudio& audio);
     ~HiddenSound();
     HiddenSound(const HiddenSound&) = delete;
     HiddenSound& operator=(const HiddenSound&) = delete;
@@ -64,8 +63,10 @@ public:
     // (deskHidden, its hidden programs) it is unmuted at its restore, and
     // the hidden programs are muted if the box is ticked, from the watch's
     // first tick on; with none, it is unmuted at once.
-    void TakeBack(const std::vector<WindowIdentity>& programs, bool deskHidden, std::uint32_t self,
-                  const std::u16string& recordName);
+    // recorded: the session's key holds a record of mutes (the start's walk
+    // of its values tells).
+    void TakeBack(const std::vector<WindowIdentity>& programs, bool deskHidden, bool recorded,
+                  std::uint32_t self, const std::u16string& recordName);
     // The Windows session ends: what Drovaly muted is unmuted, waited for at
     // most kSoundEndOfSessionWait. Windows keeps each program's mute in its
     // volume mixer, beyond the session.
@@ -82,7 +83,6 @@ private:
     void PostWarmUp();
 
     IAudio& audio_;
-    IRegistry& registry_;
     std::shared_ptr<State> state_;
     bool on_ = false;
     bool hidden_ = false;           // from the hide (or a desk taken back) to the restore

@@ -8,11 +8,13 @@
 
 #include "hiding/HiddenRecord.h"
 #include "hiding/OpenProcesses.h"
+#include "hiding/SoundRecord.h"
 
 namespace drovaly {
 
 bool TakeBackEndedRuns(IDesktop& desktop, IRegistry& registry, IFileSystem& files,
-                       const std::vector<std::string>& excludedPaths, HiddenList& list) {
+                       const std::vector<std::string>& excludedPaths, HiddenList& list,
+                       bool& soundRecorded) {
     // Every record of the session's key: one copy runs per logon, and each
     // entry is checked against its window's owner, so the record that a copy
     // in another folder left (a new version unzipped beside the old one, the
@@ -24,7 +26,12 @@ bool TakeBackEndedRuns(IDesktop& desktop, IRegistry& registry, IFileSystem& file
         HiddenRecord left;  // its windows beyond the list
     };
     std::vector<Found> found;
+    soundRecorded = false;
     for (const std::u16string& name : registry.SessionValueNames()) {
+        if (IsSoundRecordName(name)) {
+            soundRecorded = true;
+            continue;
+        }
         std::string bytes;
         Found f{name, {}, 0, {}};
         // A damaged record of this copy's own is written over or removed

@@ -16,7 +16,10 @@ namespace drovaly {
 // differs from this copy's own, the records taken go, and one that kept
 // windows beyond the list keeps only those. True when one of those runs'
 // restores would have asked for the password; the list then asks too.
+// soundRecorded tells, from the same walk of the session's values, whether
+// a record of mutes is among them (see HiddenSound).
 bool TakeBackEndedRuns(IDesktop& desktop, IRegistry& registry, IFileSystem& files,
-                       const std::vector<std::string>& excludedPaths, HiddenList& list);
+                       const std::vector<std::string>& excludedPaths, HiddenList& list,
+                       bool& soundRecorded);
 
 }  // namespace drovaly

@@ -18,6 +18,12 @@ constexpr std::size_t kChecksumSize = 4;
 
 }  // namespace
 
+bool IsSoundRecordName(const std::u16string& name) {
+    const std::u16string suffix = kSoundRecordSuffix;
+    return name.size() >= suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 std::string EncodeSoundRecord(const SoundRecord& record) {
     std::size_t body = kHeadSize;
     for (const SoundRecordEntry& e : record.entries) body += kEntryHeadSize + 2 * e.session.size();

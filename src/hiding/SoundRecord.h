@@ -18,6 +18,9 @@ inline constexpr std::size_t kSessionIdLimit = 1024;
 // that no version's windows record reader takes for one of its own.
 inline constexpr char16_t kSoundRecordSuffix[] = u"|sound";
 
+// Whether a value of the session's key is a record of mutes.
+bool IsSoundRecordName(const std::u16string& name);
+
 // One audio session of a hidden program, as the hide met it.
 struct SoundRecordEntry {
     std::u16string session;   // its instance identifier

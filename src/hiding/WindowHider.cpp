@@ -28,7 +28,7 @@ WindowHider::WindowHider(HiderPlatform platform, PasswordGate gate)
       gate_(std::move(gate)),
       list_(platform.registry, platform.module),
       watch_(platform.desktop, platform.windowWatch, list_, excludedPaths_),
-      sound_(platform.audio, platform.registry) {
+      sound_(platform.audio) {
     // The sessions the hidden programs start are looked for at the watch's pace.
     watch_.SetTickListener([this](std::uint32_t now) { sound_.Tick(now); });
 }
@@ -305,11 +305,14 @@ bool WindowHider::RemoveExcludedProgram(int index) {
 bool WindowHider::RecoverHiddenWindows() {
     if (state_ != DeskState::Shown) return false;
     list_.Clear();
-    const bool passwordRequired = TakeBackEndedRuns(platform_.desktop, platform_.registry,
-                                                    platform_.files, excludedPaths_, list_);
+    bool soundRecorded = false;
+    const bool passwordRequired =
+        TakeBackEndedRuns(platform_.desktop, platform_.registry, platform_.files, excludedPaths_,
+                          list_, soundRecorded);
     // What the ended runs muted comes back with their windows.
     const std::uint32_t self = platform_.desktop.CurrentProcessId();
-    sound_.TakeBack(HiddenPrograms(list_, self), list_.Count() > 0, self, list_.RecordName());
+    sound_.TakeBack(HiddenPrograms(list_, self), list_.Count() > 0, soundRecorded, self,
+                    list_.RecordName());
     if (list_.Count() > 0) {
         state_ = DeskState::Hidden;
         StartWatch();
